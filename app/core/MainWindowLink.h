@@ -1,0 +1,28 @@
+#pragma once
+// The only way the core reaches the main window: four calls matching the
+// window messages of the original desktop program (numbers kept for reference).
+#include <string>
+
+namespace zz {
+
+constexpr int WM_JOBS_CHANGED = 1025;   // posted: job views reload
+constexpr int WM_LOG_ERROR = 1028;      // sent: error indication (tray balloon)
+constexpr int WM_STATUS_TEXT = 1029;    // sent: status text replaced
+constexpr int WM_LOG_ROW_ADDED = 1030;  // posted: log view scrolls to the end
+
+class IMainWindowLink {
+public:
+    virtual ~IMainWindowLink() = default;
+
+    // Synchronous: returns after the window stored the text.
+    virtual void StatusText(const std::string& text) = 0;
+    // Synchronous: returns after the window handled the indication.
+    virtual void ErrorIndication() = 0;
+    // Asynchronous notices: must not wait for the window thread.
+    virtual void LogRowAdded() = 0;
+    virtual void JobsChanged() = 0;
+    // Current width of the log view in pixels (862 before layout).
+    virtual int LogViewWidth() const = 0;
+};
+
+}  // namespace zz

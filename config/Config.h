@@ -1,0 +1,47 @@
+#pragma once
+// config.ini in the program folder: connection, balloon switch, global SMTP.
+#include <mutex>
+#include <string>
+
+namespace zz {
+
+struct ConfigValues {
+    std::string databaseip;
+    std::string databaseloc;
+    std::string login;
+    std::string pass;  // plain text, as unscrambled (not trimmed)
+    bool BalloonTip = true;
+    std::string smtpsrv;
+    int smtpport = 0;
+    std::string smtpfrom;
+    std::string smtplogin;
+    std::string smtppass;  // plain text
+};
+
+class TConfig {
+public:
+    struct NoLoad {};
+    TConfig();  // defaults, then LoadConfig("config.ini")
+    explicit TConfig(NoLoad);
+
+    // Both report through the event log and never throw.
+    void LoadConfig(const std::string& fileName);
+    void SaveConfig(const std::string& fileName);
+
+    // Readers on any thread get a consistent copy.
+    ConfigValues Values() const;
+    void SetValues(const ConfigValues& values);
+
+private:
+    mutable std::mutex lock_;
+    ConfigValues values_;
+};
+
+// The process-wide configuration, created (and loaded) on first use.
+TConfig& AppConfig();
+
+// Work on Windows-1250 bytes: 20 bytes out of Scramble, the plain bytes back.
+std::string ScramblePassword(const std::string& cp1250Text);
+std::string UnscramblePassword(const std::string& stored);
+
+}  // namespace zz

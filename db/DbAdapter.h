@@ -1,0 +1,44 @@
+#pragma once
+// One connection to the configured Firebird database with one transaction
+// (read_committed, rec_version, nowait) and two query objects. Its own
+// operations never throw; they report through the event log.
+#include <memory>
+#include <string>
+
+#include "db/Query.h"
+
+namespace zz {
+
+class FbConnection;  // attachment + transaction handles (db/FbConnection.h)
+
+class TDbAdapter {
+public:
+    TDbAdapter();  // takes the settings of AppConfig() as they are now
+    ~TDbAdapter();
+    TDbAdapter(const TDbAdapter&) = delete;
+    TDbAdapter& operator=(const TDbAdapter&) = delete;
+
+    bool Connect();
+    bool IsConnected() const;
+    void Disconnect();
+    void Commit();    // commit retaining
+    void Rollback();  // rollback retaining
+
+    bool Silent = false;
+
+    // The attachment and its transaction, for query objects of the callers.
+    FbConnection& Connection();
+
+private:
+    std::unique_ptr<FbConnection> connection_;
+
+public:
+    TQuery Query{*this};
+    TQuery DetailQuery{*this};
+};
+
+// Parameters of the host's MAT_CFG table; each call uses its own adapter.
+std::string GetCfgValue(const std::string& name);
+void SetCfgValue(const std::string& name, const std::string& value);
+
+}  // namespace zz
