@@ -1,0 +1,34 @@
+#pragma once
+// The background thread that polls VEX_JOB and carries every waiting job to
+// ejsSent or ejsError. Created suspended; reaches the window only through the
+// event log's main window link.
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace zz {
+
+class TExportWorker {
+public:
+    TExportWorker();  // created suspended
+    ~TExportWorker();  // requests a stop and joins
+    TExportWorker(const TExportWorker&) = delete;
+    TExportWorker& operator=(const TExportWorker&) = delete;
+
+    void Start();        // resume: the first cycle begins at once
+    void RequestStop();  // seen between cycles
+    // Posts the named semaphore "/JobListEvent"; any local process can do the same.
+    static void WakeUp();
+    // Waits up to timeout for the thread to end; true when it has ended.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    bool Finished() const;
+
+    int PollIntervalMs = 3000;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zz
