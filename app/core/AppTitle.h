@@ -1,0 +1,12 @@
+#pragma once
+// The main window caption with the program version; written into the footer
+// of generated text files. Empty until the window sets it, cleared at exit.
+#include <string>
+
+namespace zz {
+
+std::string AppTitle();
+void SetAppTitle(const std::string& title);
+void ClearAppTitle();
+
+}  // namespace zz
