@@ -11,8 +11,8 @@ std::string GetPluginsDir();  // GetAppDir() + "plugins/"
 std::string GetPhpDir();      // GetAppDir() + "php/"
 std::string GetTmpDir();      // GetAppDir() + "TMP/", created when missing
 
-std::string CreateGenDir();  // throws zz::Error
-void RemoveTmp();            // never throws; logs one error line
+std::string CreateGenDir();                // throws zz::Error
+void RemoveTmp();                          // never throws; logs one error line
 void DeleteTree(const std::string& path);  // throws zz::Error on the first failure
 
 // Names without folder, in the order the file system returns them;
