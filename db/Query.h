@@ -10,6 +10,7 @@
 namespace zz {
 
 class TDbAdapter;
+class FbConnection;
 
 enum class DbType { Integer, Numeric, Double, Text, Date, Blob, Other };
 
@@ -31,6 +32,8 @@ struct DbValue {
 class TQuery {
 public:
     explicit TQuery(TDbAdapter& adapter);
+    // A query over a connection of its own (schema installation, tools).
+    explicit TQuery(FbConnection& connection);
     ~TQuery();
     TQuery(const TQuery&) = delete;
     TQuery& operator=(const TQuery&) = delete;
@@ -40,6 +43,9 @@ public:
 
     void ParamInt(const std::string& name, std::int64_t value);
     void ParamText(const std::string& name, const std::string& value);
+    // Off: the text goes to the server as written, colons included (PSQL
+    // bodies with ":variable"). On by default.
+    void SetParamCheck(bool on);
 
     void Open();  // runs a select and stands on its first row
     bool IsOpen() const;
@@ -60,6 +66,10 @@ public:
 
     const std::vector<DbColumn>& Columns() const;
     DbValue Value(std::size_t index) const;  // of the current row
+    // Position of a column by name (case-insensitive), -1 when there is none.
+    int FieldIndex(const std::string& column) const;
+    // Frees the prepared statement (it is prepared again when needed).
+    void Unprepare();
 
     // Moves to the first row whose column begins with prefix, ignoring case.
     bool Locate(const std::string& column, const std::string& prefix);

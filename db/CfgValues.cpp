@@ -1,0 +1,43 @@
+// GetCfgValue / SetCfgValue: the host's MAT_CFG parameters, one adapter per call.
+#include "app/core/Encoding.h"
+#include "db/DbAdapter.h"
+
+namespace zz {
+
+std::string GetCfgValue(const std::string& name) {
+    TDbAdapter adapter;  // its destruction disconnects, also after a failure
+    adapter.Connect();   // a failure is logged by the adapter; the query then fails
+    TQuery& query = adapter.Query;
+    query.SetSql("select wartosc from mat_cfg where parametr=:parametr");
+    query.ParamText("parametr", name);
+    query.Open();
+    query.FetchAll();
+    std::string value;
+    if (query.RecordCount() > 0) {
+        value = Trim(query.AsString("wartosc"));
+    }
+    query.Close();
+    return value;
+}
+
+void SetCfgValue(const std::string& name, const std::string& value) {
+    TDbAdapter adapter;
+    adapter.Connect();
+    TQuery& query = adapter.Query;
+    query.SetSql("select count(*) as c from mat_cfg where parametr=:parametr");
+    query.ParamText("parametr", name);
+    query.Open();
+    const auto count = query.AsInteger("c");
+    query.Close();
+    if (count > 0) {
+        query.SetSql("update mat_cfg set wartosc=:wartosc where parametr=:parametr");
+    } else {
+        query.SetSql("insert into mat_cfg(parametr, wartosc)\r\nvalues(:parametr, :wartosc)");
+    }
+    query.ParamText("parametr", name);
+    query.ParamText("wartosc", value);
+    query.Execute();
+    adapter.Commit();
+}
+
+}  // namespace zz

@@ -1,0 +1,118 @@
+#include "db/DbAdapter.h"
+
+#include <chrono>
+#include <exception>
+
+#include "app/core/Encoding.h"
+#include "app/core/Error.h"
+#include "app/core/EventLog.h"
+#include "config/Config.h"
+#include "db/FbConnection.h"
+#include "db/TcpProbe.h"
+
+namespace zz {
+
+namespace {
+
+constexpr int kFirebirdPort = 3050;
+constexpr std::chrono::milliseconds kProbeTimeout{500};
+
+std::unique_ptr<FbConnection> ConfiguredConnection() {
+    const ConfigValues values = AppConfig().Values();
+    return std::make_unique<FbConnection>(values.databaseip + ":" + values.databaseloc,
+                                          Trim(values.login), Trim(values.pass));
+}
+
+std::string MessageOf(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "nieznany błąd";
+    }
+}
+
+}  // namespace
+
+TDbAdapter::TDbAdapter() : connection_(ConfiguredConnection()) {}
+
+TDbAdapter::~TDbAdapter() {
+    Disconnect();
+}
+
+FbConnection& TDbAdapter::Connection() {
+    return *connection_;
+}
+
+bool TDbAdapter::IsConnected() const {
+    return connection_->IsAttached();
+}
+
+bool TDbAdapter::Connect() {
+    if (!Silent) {
+        AddLog("Łączenie z bazą danych", 'L');
+    }
+    try {
+        // The address is read now; the database name was fixed at construction.
+        const std::string ip = AppConfig().Values().databaseip;
+        if (ip == "ERR") {
+            throw Error("Brak adresu IP bazy danych");
+        }
+        if (!ProbeTcp(ip, kFirebirdPort, kProbeTimeout)) {
+            throw Error("Nie można połączyć się z hostem=[" + ip + ":3050]");
+        }
+        connection_->Attach();
+    } catch (...) {
+        LogError("TDbAdapter",
+                 "Błąd podczas łączenia z bazą danych: " + MessageOf(std::current_exception()));
+        return false;
+    }
+    if (!Silent) {
+        LogOk("Poprawnie połączono z bazą danych");
+    }
+    return true;
+}
+
+void TDbAdapter::Disconnect() {
+    try {
+        if (!Silent) {
+            AddLog("Zamykam połączenie z bazą danych", 'L');
+        }
+        Query.Close();
+        DetailQuery.Close();
+        connection_->Detach();  // rolls back what is uncommitted
+        if (!Silent) {
+            LogOk("Poprawnie zamknięto połączenie z bazą danych");
+        }
+    } catch (...) {
+        LogError("TDbAdapter",
+                 "Błąd rozłączania z bazy danych: " + MessageOf(std::current_exception()));
+    }
+}
+
+void TDbAdapter::Commit() {
+    try {
+        AddLog("Zatwierdzam zmiany do bazy danych", 'L');
+        connection_->Attachment();  // a closed connection has nothing to commit: an error
+        connection_->CommitRetaining();
+        LogOk("Zatwierdzono zmiany do bazy danych");
+    } catch (...) {
+        LogError("TDBAdapter",
+                 "Błąd zatwierdzania zmian do bazy danych: " + MessageOf(std::current_exception()));
+    }
+}
+
+void TDbAdapter::Rollback() {
+    try {
+        AddLog("Wycofuję niezatwierdzone zmiany z bazy danych", 'L');
+        connection_->Attachment();
+        connection_->RollbackRetaining();
+        LogOk("Wycofano niezatwierdzone zmiany do bazy danych");
+    } catch (...) {
+        LogError("TDBAdapter", "Błąd wycofywania niezatwierdzonych zmian z bazy danych: " +
+                                   MessageOf(std::current_exception()));
+    }
+}
+
+}  // namespace zz

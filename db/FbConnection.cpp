@@ -1,0 +1,255 @@
+#include "db/FbConnection.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+
+#include "app/core/Encoding.h"
+#include "app/core/Error.h"
+#include "db/FbStatus.h"
+
+namespace zz {
+
+using namespace Firebird;
+
+FbStatus::FbStatus() : status_(FbConnection::Master()->getStatus()), wrapper_(status_) {}
+
+FbStatus::~FbStatus() {
+    status_->dispose();
+}
+
+bool FbStatus::Failed() const {
+    return (const_cast<CheckStatusWrapper&>(wrapper_).getState() & IStatus::STATE_ERRORS) != 0;
+}
+
+std::string FbStatus::Text() {
+    return FbConnection::StatusText(&wrapper_);
+}
+
+void FbStatus::Check() {
+    if (!Failed()) {
+        return;
+    }
+    std::string text = Text();
+    wrapper_.init();
+    throw Error(text);
+}
+
+IMaster* FbConnection::Master() {
+    static IMaster* master = fb_get_master_interface();
+    return master;
+}
+
+IUtil* FbConnection::Util() {
+    static IUtil* util = Master()->getUtilInterface();
+    return util;
+}
+
+std::string FbConnection::StatusText(IStatus* status) {
+    char buffer[2048];
+    unsigned length = Util()->formatStatus(buffer, sizeof buffer, status);
+    std::string text(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
+    // The client ends its lines with "\n"; the last one carries nothing.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return FromCp1250(text);
+}
+
+FbConnection::FbConnection(std::string databaseName, std::string user, std::string password)
+    : databaseName_(std::move(databaseName)),
+      user_(std::move(user)),
+      password_(std::move(password)) {}
+
+FbConnection::~FbConnection() {
+    try {
+        Detach();
+    } catch (...) {
+        // Handles are gone either way; the owner reported what it wanted to.
+    }
+}
+
+void FbConnection::Attach() {
+    if (attachment_) {
+        return;
+    }
+    FbStatus status;
+    IXpbBuilder* dpb = Util()->getXpbBuilder(status.get(), IXpbBuilder::DPB, nullptr, 0);
+    status.Check();
+    struct DisposeDpb {
+        IXpbBuilder* dpb;
+        ~DisposeDpb() { dpb->dispose(); }
+    } disposeDpb{dpb};
+    const std::string user = ToCp1250(user_);
+    const std::string password = ToCp1250(password_);
+    dpb->insertBytes(status.get(), isc_dpb_user_name, user.data(), user.size());
+    dpb->insertBytes(status.get(), isc_dpb_password, password.data(), password.size());
+    status.Check();
+
+    const std::string name = ToCp1250(databaseName_);
+    IProvider* provider = Master()->getDispatcher();
+    IAttachment* attachment =
+        provider->attachDatabase(status.get(), name.c_str(), dpb->getBufferLength(status.get()),
+                                 dpb->getBuffer(status.get()));
+    provider->release();
+    status.Check();
+    attachment_ = attachment;
+    ++generation_;
+    try {
+        dialect_ = ReadDialect();
+    } catch (...) {
+        DropHandles();
+        throw;
+    }
+}
+
+unsigned FbConnection::ReadDialect() {
+    FbStatus status;
+    const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    unsigned char buffer[64] = {};
+    attachment_->getInfo(status.get(), sizeof items, items, sizeof buffer, buffer);
+    status.Check();
+    // item, 2-byte little-endian length, value of that length
+    if (buffer[0] == isc_info_db_sql_dialect) {
+        const unsigned length = buffer[1] | (buffer[2] << 8);
+        unsigned value = 0;
+        for (unsigned i = 0; i < length && i < 4; ++i) {
+            value |= unsigned(buffer[3 + i]) << (8 * i);
+        }
+        if (value == 1 || value == 3) {
+            return value;
+        }
+    }
+    return 3;
+}
+
+IAttachment* FbConnection::Attachment() {
+    if (!attachment_) {
+        throw Error("Brak połączenia z bazą danych");
+    }
+    return attachment_;
+}
+
+ITransaction* FbConnection::Transaction() {
+    IAttachment* attachment = Attachment();
+    if (!transaction_) {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_nowait};
+        FbStatus status;
+        ITransaction* transaction = attachment->startTransaction(status.get(), sizeof tpb, tpb);
+        status.Check();
+        transaction_ = transaction;
+    }
+    return transaction_;
+}
+
+void FbConnection::CommitRetaining() {
+    if (!transaction_) {
+        return;
+    }
+    FbStatus status;
+    transaction_->commitRetaining(status.get());
+    status.Check();
+}
+
+void FbConnection::RollbackRetaining() {
+    if (!transaction_) {
+        return;
+    }
+    FbStatus status;
+    transaction_->rollbackRetaining(status.get());
+    status.Check();
+}
+
+void FbConnection::Commit() {
+    if (!transaction_) {
+        return;
+    }
+    FbStatus status;
+    transaction_->commit(status.get());  // releases the interface on success
+    status.Check();
+    transaction_ = nullptr;
+}
+
+void FbConnection::Rollback() {
+    if (!transaction_) {
+        return;
+    }
+    FbStatus status;
+    transaction_->rollback(status.get());
+    status.Check();
+    transaction_ = nullptr;
+}
+
+void FbConnection::ExecuteImmediate(const std::string& sqlUtf8) {
+    ExecuteCp1250(ToCp1250(sqlUtf8));
+}
+
+void FbConnection::ExecuteCp1250(std::string_view sqlBytes) {
+    ITransaction* transaction = Transaction();
+    FbStatus status;
+    attachment_->execute(status.get(), transaction, sqlBytes.size(), sqlBytes.data(), dialect_,
+                         nullptr, nullptr, nullptr, nullptr);
+    status.Check();
+}
+
+void FbConnection::Register(FbResourceHolder* holder) {
+    if (std::find(holders_.begin(), holders_.end(), holder) == holders_.end()) {
+        holders_.push_back(holder);
+    }
+}
+
+void FbConnection::Unregister(FbResourceHolder* holder) {
+    holders_.erase(std::remove(holders_.begin(), holders_.end(), holder), holders_.end());
+}
+
+void FbConnection::ReleaseHolders() noexcept {
+    for (FbResourceHolder* holder : holders_) {
+        holder->ReleaseClientObjects();
+    }
+}
+
+void FbConnection::DropHandles() noexcept {
+    ReleaseHolders();
+    if (transaction_) {
+        transaction_->release();
+        transaction_ = nullptr;
+    }
+    if (attachment_) {
+        attachment_->release();
+        attachment_ = nullptr;
+    }
+    ++generation_;
+}
+
+void FbConnection::Detach() {
+    if (!attachment_) {
+        return;
+    }
+    ReleaseHolders();
+    std::string failure;
+    if (transaction_) {
+        FbStatus status;
+        transaction_->rollback(status.get());
+        if (status.Failed()) {
+            failure = status.Text();
+            transaction_->release();  // a lost connection leaves nothing to roll back
+        }
+        transaction_ = nullptr;
+    }
+    FbStatus status;
+    attachment_->detach(status.get());
+    if (status.Failed()) {
+        if (failure.empty()) {
+            failure = status.Text();
+        }
+        attachment_->release();
+    }
+    attachment_ = nullptr;
+    ++generation_;
+    if (!failure.empty()) {
+        throw Error(failure);
+    }
+}
+
+}  // namespace zz

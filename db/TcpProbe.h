@@ -1,0 +1,11 @@
+#pragma once
+// Whether a host accepts TCP connections on a port within a time-out; the
+// connection is closed at once. Any failure (name, refusal, time-out) is false.
+#include <chrono>
+#include <string>
+
+namespace zz {
+
+bool ProbeTcp(const std::string& host, int port, std::chrono::milliseconds timeout);
+
+}  // namespace zz
