@@ -222,6 +222,17 @@ void FbConnection::DropHandles() noexcept {
     ++generation_;
 }
 
+void FbConnection::DropDatabase() {
+    Attachment();
+    ReleaseHolders();
+    Rollback();
+    FbStatus status;
+    attachment_->dropDatabase(status.get());  // releases the interface on success
+    status.Check();
+    attachment_ = nullptr;
+    ++generation_;
+}
+
 void FbConnection::Detach() {
     if (!attachment_) {
         return;

@@ -45,6 +45,9 @@ public:
     // afterwards in every case; a failure is raised after the clean-up.
     void Detach();
 
+    // Drops the attached database (tests and tools). Closed afterwards on success.
+    void DropDatabase();
+
     // SQL dialect of the attached database (1 for the host database).
     unsigned Dialect() const { return dialect_; }
 
