@@ -39,6 +39,8 @@ private:
 
 // The process-wide configuration, created (and loaded) on first use.
 TConfig& AppConfig();
+// Process finalisation: destroys the process-wide configuration.
+void ReleaseAppConfig();
 
 // Work on Windows-1250 bytes: 20 bytes out of Scramble, the plain bytes back.
 std::string ScramblePassword(const std::string& cp1250Text);

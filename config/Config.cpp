@@ -1,0 +1,114 @@
+#include "config/Config.h"
+
+#include <exception>
+#include <memory>
+
+#include "app/core/Encoding.h"
+#include "app/core/EventLog.h"
+#include "config/IniFile.h"
+#include "jobs/files/WorkDirs.h"
+
+namespace zz {
+namespace {
+
+constexpr const char* kSection = "config";
+constexpr const char* kNotSet = "ERR";
+
+std::mutex g_appConfigLock;
+std::unique_ptr<TConfig> g_appConfig;
+
+}  // namespace
+
+TConfig::TConfig() {
+    LoadConfig("config.ini");
+}
+
+TConfig::TConfig(NoLoad) {}
+
+ConfigValues TConfig::Values() const {
+    std::lock_guard guard(lock_);
+    return values_;
+}
+
+void TConfig::SetValues(const ConfigValues& values) {
+    std::lock_guard guard(lock_);
+    values_ = values;
+}
+
+void TConfig::LoadConfig(const std::string& fileName) {
+    AddLog("Ładowanie pliku konfiguracyjnego", 'L');
+    try {
+        const IniFile ini = IniFile::Load(GetAppDir() + fileName);
+        auto text = [&ini](const char* key, const char* def) {
+            return FromCp1250(ini.Read(kSection, key).value_or(def));
+        };
+        ConfigValues v = Values();
+        v.databaseip = text("databaseip", kNotSet);
+        v.databaseloc = text("databaseloc", kNotSet);
+        v.login = text("login", kNotSet);
+        const std::string pass = ini.Read(kSection, "pass").value_or(kNotSet);
+        // Not trimmed: the consumers trim the blanks that filled it to 20.
+        v.pass = pass == kNotSet ? pass : FromCp1250(UnscramblePassword(pass));
+        v.BalloonTip = ini.ReadInteger(kSection, "BalloonTip", 1) != 0;
+        v.smtpsrv = Trim(text("smtpsrv", ""));
+        v.smtpport = ini.ReadInteger(kSection, "smtpport", 0);
+        v.smtpfrom = Trim(text("smtpfrom", ""));
+        v.smtplogin = Trim(text("smtplogin", ""));
+        const std::string smtppass = ini.Read(kSection, "smtppass").value_or("");
+        v.smtppass = smtppass.empty() ? "" : Trim(FromCp1250(UnscramblePassword(smtppass)));
+        SetValues(v);
+
+        if (v.databaseip == kNotSet && v.databaseloc == kNotSet && v.login == kNotSet &&
+            v.pass == kNotSet) {
+            LogError("TConfig.LoadConfig", "Błąd wczytywania pliku config");
+        } else {
+            LogOk("Plik konfiguracyjny wczytany poprawnie");
+        }
+    } catch (const std::exception& e) {
+        LogError("TConfig.LoadConfig", std::string("Błąd wczytywanie pliku config ") + e.what());
+    }
+}
+
+void TConfig::SaveConfig(const std::string& fileName) {
+    AddLog("Zapisywanie pliku konfiguracyjnego " + fileName, 'L');
+    try {
+        const std::string path = GetAppDir() + fileName;
+        const ConfigValues v = Values();
+        IniFile ini = IniFile::Load(path);
+        const std::pair<const char*, std::string> entries[] = {
+            {"databaseip", ToCp1250(v.databaseip)},
+            {"databaseloc", ToCp1250(v.databaseloc)},
+            {"login", ToCp1250(v.login)},
+            {"pass", ScramblePassword(ToCp1250(v.pass))},
+            {"BalloonTip", v.BalloonTip ? "1" : "0"},
+            {"smtpsrv", ToCp1250(v.smtpsrv)},
+            {"smtpport", std::to_string(v.smtpport)},
+            {"smtpfrom", ToCp1250(v.smtpfrom)},
+            {"smtplogin", ToCp1250(v.smtplogin)},
+            {"smtppass", ScramblePassword(ToCp1250(v.smtppass))},
+        };
+        // Every value is checked before the file is touched.
+        for (const auto& [key, value] : entries) {
+            ini.Write(kSection, key, value);
+        }
+        ini.Save(path);
+        LogOk("Plik konfiguracyjny zapisany poprawnie");
+    } catch (const std::exception& e) {
+        LogError("TConfig.SaveConfig", std::string("Błąd zapisywania pliku config ") + e.what());
+    }
+}
+
+TConfig& AppConfig() {
+    std::lock_guard guard(g_appConfigLock);
+    if (!g_appConfig) {
+        g_appConfig = std::make_unique<TConfig>();
+    }
+    return *g_appConfig;
+}
+
+void ReleaseAppConfig() {
+    std::lock_guard guard(g_appConfigLock);
+    g_appConfig.reset();
+}
+
+}  // namespace zz
