@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace zz {
@@ -63,9 +64,16 @@ bool ConnectOne(const addrinfo& address, std::chrono::steady_clock::time_point d
     }
 }
 
+std::atomic<unsigned long> probeCount{0};
+
 }  // namespace
 
+unsigned long TcpProbeCount() {
+    return probeCount.load();
+}
+
 bool ProbeTcp(const std::string& host, int port, std::chrono::milliseconds timeout) {
+    ++probeCount;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     if (host.empty()) {
         return false;

@@ -8,4 +8,7 @@ namespace zz {
 
 bool ProbeTcp(const std::string& host, int port, std::chrono::milliseconds timeout);
 
+// How many probes this process has made (lets tests see that none was made).
+unsigned long TcpProbeCount();
+
 }  // namespace zz

@@ -1,0 +1,100 @@
+// GetCfgValue / SetCfgValue on MAT_CFG of the sample host database.
+#include "app/core/Error.h"
+#include "config/Config.h"
+#include "db/DbAdapter.h"
+#include "tests/db/DbTestBase.h"
+
+namespace zz::test {
+namespace {
+
+using Line = LogCapture::Line;
+
+class CfgValuesTest : public DbTestBase {
+protected:
+    void TearDown() override { Db().Exec("delete from mat_cfg where parametr starting with 'T_'"); }
+};
+
+TEST_F(CfgValuesTest, ReadsTrimmedValueOrEmptyTextForAMissingRow) {
+    Db().Exec("insert into mat_cfg(parametr, wartosc) values('T_FLAG', '  T ')");
+    EXPECT_EQ(GetCfgValue("T_FLAG"), "T");
+    EXPECT_EQ(GetCfgValue("T_MISSING"), "");
+    EXPECT_EQ(GetCfgValue("t_flag"), "") << "the name is bound unchanged; no case folding";
+    EXPECT_EQ(GetCfgValue("FRMMIEJSC"), "Łódź");
+    // Each call is a full unit of work of a normal-mode adapter.
+    const auto lines = log_.Lines();
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[0], (Line{'L', "Łączenie z bazą danych"}));
+    EXPECT_EQ(lines[3], (Line{'S', "Poprawnie zamknięto połączenie z bazą danych"}));
+}
+
+TEST_F(CfgValuesTest, WriteInsertsOnceThenUpdatesAndLeavesTheDescription) {
+    const auto attachments = Attachments();
+    SetCfgValue("T_NEW", "T");
+    EXPECT_EQ(Db().ScalarInt("select count(*) from mat_cfg where parametr='T_NEW'"), 1);
+    EXPECT_EQ(
+        Db().ScalarInt("select count(*) from mat_cfg where parametr='T_NEW' and opis is null"), 1);
+    EXPECT_EQ(GetCfgValue("T_NEW"), "T");
+
+    Db().Exec("update mat_cfg set opis='Opis ręczny' where parametr='T_NEW'");
+    SetCfgValue("T_NEW", " N ");  // written unchanged
+    EXPECT_EQ(Db().ScalarInt("select count(*) from mat_cfg where parametr='T_NEW'"), 1);
+    EXPECT_EQ(Db().Scalar("select wartosc from mat_cfg where parametr='T_NEW'"), " N ");
+    EXPECT_EQ(Db().Scalar("select opis from mat_cfg where parametr='T_NEW'"), "Opis ręczny");
+    EXPECT_EQ(GetCfgValue("T_NEW"), "N");
+
+    SetCfgValue("T_PL", "Zażółć gęślą jaźń");
+    EXPECT_EQ(Db().ScalarBytes("select wartosc from mat_cfg where parametr='T_PL'"),
+              "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1");
+    EXPECT_EQ(GetCfgValue("T_PL"), "Zażółć gęślą jaźń");
+    EXPECT_EQ(Attachments(), attachments);
+
+    // The write commits between the connect and disconnect lines.
+    log_.Clear();
+    SetCfgValue("T_NEW", "T");
+    std::vector<std::string> texts;
+    for (const Line& line : log_.Lines()) {
+        texts.push_back(line.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Łączenie z bazą danych", "Poprawnie połączono z bazą danych",
+                         "Zatwierdzam zmiany do bazy danych", "Zatwierdzono zmiany do bazy danych",
+                         "Zamykam połączenie z bazą danych",
+                         "Poprawnie zamknięto połączenie z bazą danych"}));
+}
+
+TEST_F(CfgValuesTest, WriteChangesEveryRowOfTheNameAndReadTakesOne) {
+    Db().Exec("insert into mat_cfg(parametr, wartosc, opis) values('T_TWICE', 'A', 'pierwszy')");
+    Db().Exec("insert into mat_cfg(parametr, wartosc, opis) values('T_TWICE', 'B', 'drugi')");
+    const std::string read = GetCfgValue("T_TWICE");
+    EXPECT_TRUE(read == "A" || read == "B") << read;
+    SetCfgValue("T_TWICE", "C");
+    EXPECT_EQ(
+        Db().ScalarInt("select count(*) from mat_cfg where parametr='T_TWICE' and wartosc='C'"), 2);
+}
+
+TEST_F(CfgValuesTest, UnreachableDatabaseRaisesAfterTheAdapterLoggedAndLeavesNothingOpen) {
+    const auto attachments = Attachments();
+    ConfigValues values = AppConfig().Values();
+    values.databaseip = "127.0.0.2";
+    AppConfig().SetValues(values);
+    EXPECT_THROW(GetCfgValue("FRMLOGO"), Error);
+    EXPECT_THROW(SetCfgValue("T_NEW", "T"), Error);
+    const auto lines = log_.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], (Line{'R',
+                              "TDbAdapter Błąd podczas łączenia z bazą danych: Nie można "
+                              "połączyć się z hostem=[127.0.0.2:3050]"}));
+    Db().PointConfigHere();
+    EXPECT_EQ(Attachments(), attachments);
+    EXPECT_EQ(Db().ScalarInt("select count(*) from mat_cfg where parametr='T_NEW'"), 0);
+}
+
+TEST_F(CfgValuesTest, FailingStatementReachesTheCallerAndCommitsNothing) {
+    // PARAMETR is CHAR(10): a longer name fails in the database.
+    EXPECT_THROW(SetCfgValue("T_FAR_TOO_LONG_NAME", "T"), Error);
+    EXPECT_EQ(Db().ScalarInt("select count(*) from mat_cfg where parametr starting with 'T_FAR'"),
+              0);
+}
+
+}  // namespace
+}  // namespace zz::test
