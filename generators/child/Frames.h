@@ -1,0 +1,53 @@
+#pragma once
+// Framing of the conversation between the server and its generator child
+// over one stream socket: each frame is a type byte, a 32-bit little-endian
+// payload length and the payload. Payloads are built and read with the
+// two small codecs below.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zz {
+
+enum class FrameType : std::uint8_t {
+    Request = 'Q',   // server -> child: the job to run
+    Log = 'L',       // child -> server: a log line (kind + message)
+    LogError = 'R',  // child -> server: an error line (source + message)
+    Result = 'D',    // child -> server: the outcome and the record as left
+};
+
+// Both return false when the peer is gone or the stream broke.
+bool SendFrame(int fd, FrameType type, std::string_view payload);
+// false at a clean end of stream before a frame; throws zz::Error on a frame
+// cut short or larger than the limit.
+bool ReceiveFrame(int fd, FrameType& type, std::string& payload);
+
+class PayloadWriter {
+public:
+    void U8(std::uint8_t value) { data_.push_back(static_cast<char>(value)); }
+    void U32(std::uint32_t value);
+    void Text(std::string_view text);  // length + bytes
+    void Raw(const void* bytes, std::size_t size);
+    const std::string& Data() const { return data_; }
+
+private:
+    std::string data_;
+};
+
+// Reading past the end throws zz::Error.
+class PayloadReader {
+public:
+    explicit PayloadReader(std::string_view data) : data_(data) {}
+    std::uint8_t U8();
+    std::uint32_t U32();
+    std::string Text();
+    void Raw(void* bytes, std::size_t size);
+    std::string_view Take(std::size_t size);
+    bool AtEnd() const { return pos_ == data_.size(); }
+
+private:
+    std::string_view data_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace zz

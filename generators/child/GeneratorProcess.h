@@ -1,0 +1,28 @@
+#pragma once
+// The server's side of the generator child: finds the executable, starts it
+// for one job, forwards its log lines and takes back the record.
+#include <string>
+
+#include "generators/GeneratorEnvironment.h"
+#include "generators/GeneratorLog.h"
+#include "sdk/zavuzada_plugin.h"
+
+namespace zz {
+
+// Environment variable naming the generator executable (tests use it).
+inline constexpr const char* kGeneratorEnvVar = "ZAVUZADA_GENERATOR";
+inline constexpr const char* kGeneratorFileName = "zavuzada-generator";
+
+// $ZAVUZADA_GENERATOR, else the file next to the running program, else in
+// GetAppDir(), else where the build put it. Throws zz::Error when none exists.
+std::string GeneratorExecutable();
+
+// Runs the generator of kind for the record in a child process. Log lines of
+// the run reach log as they come. On return the record holds every fixed
+// field as the generator left it. Throws zz::Error with the generator's
+// message, or with a message naming the plugin and the signal or exit code
+// when the child ended without a result.
+void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::string& plugName,
+                         const GeneratorEnvironment& environment, IGeneratorLog& log);
+
+}  // namespace zz

@@ -1,0 +1,60 @@
+#include "generators/child/GeneratorRequest.h"
+
+#include "app/core/Error.h"
+
+namespace zz {
+
+namespace {
+
+constexpr std::uint32_t kProtocolVersion = 1;
+
+}  // namespace
+
+void WriteRequest(PayloadWriter& out, const GeneratorRequest& request, const TGenerateInfo& info) {
+    out.U32(kProtocolVersion);
+    out.U8(static_cast<std::uint8_t>(request.kind));
+    out.Text(request.plugName);
+    const auto& env = request.environment;
+    for (const std::string* text : {&env.pluginsDir, &env.phpDir, &env.exchangeDbfPath,
+                                    &env.databaseIp, &env.databaseLoc}) {
+        out.Text(*text);
+    }
+    WriteRecord(out, info);
+}
+
+GeneratorRequest ReadRequest(PayloadReader& in, RecordImage& image) {
+    if (in.U32() != kProtocolVersion) {
+        throw Error("Niezgodna wersja procesu generatora");
+    }
+    GeneratorRequest request;
+    const auto kind = in.U8();
+    if (kind != static_cast<std::uint8_t>(GeneratorKind::Native) &&
+        kind != static_cast<std::uint8_t>(GeneratorKind::Script)) {
+        throw Error("Nieznany rodzaj generatora");
+    }
+    request.kind = static_cast<GeneratorKind>(kind);
+    request.plugName = in.Text();
+    auto& env = request.environment;
+    for (std::string* text : {&env.pluginsDir, &env.phpDir, &env.exchangeDbfPath,
+                              &env.databaseIp, &env.databaseLoc}) {
+        *text = in.Text();
+    }
+    ReadRecord(in, image);
+    return request;
+}
+
+void WriteResult(PayloadWriter& out, const GeneratorOutcome& outcome, RecordImage& image) {
+    out.U8(outcome.ok ? 1 : 0);
+    out.Text(outcome.message);
+    WriteRecordResult(out, image);
+}
+
+GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info) {
+    GeneratorOutcome outcome;
+    outcome.ok = in.U8() != 0;
+    outcome.message = in.Text();
+    ApplyRecordResult(in, info);
+    return outcome;
+}
+
+}  // namespace zz

@@ -1,0 +1,39 @@
+#pragma once
+// The native plugin runner: one shared library of the plugins folder,
+// loaded for one call of its GenerateDoc and released right after it.
+#include <string>
+
+#include "sdk/zavuzada_plugin.h"
+
+namespace zz {
+
+// A plugin name is a plain file name of the plugins folder: no folder part.
+bool IsPlainPluginName(const std::string& plugName);
+
+class TNativePlugin {
+public:
+    explicit TNativePlugin(std::string pluginsDir);
+    ~TNativePlugin();  // UnloadDLL
+    TNativePlugin(const TNativePlugin&) = delete;
+    TNativePlugin& operator=(const TNativePlugin&) = delete;
+
+    // Loads pluginsDir + plugName and finds GenerateDoc; throws zz::Error.
+    void LoadDLL(const std::string& plugName);
+    // Forgets the entry point and releases the library; never throws.
+    void UnloadDLL();
+    // LoadDLL, GenerateDoc(&info), the PluginError check, UnloadDLL (also
+    // after a failure). Throws zz::Error with the plugin's own message.
+    void RunDllPlugin(TGenerateInfo& info, const std::string& plugName);
+
+    bool Loaded() const { return handle_ != nullptr; }
+
+private:
+    std::string pluginsDir_;
+    void* handle_ = nullptr;
+    TGenerateDocProc entry_ = nullptr;
+};
+
+// The plugin's own failure text (PluginErrorMsg) as UTF-8.
+std::string PluginErrorText(const TGenerateInfo& info);
+
+}  // namespace zz

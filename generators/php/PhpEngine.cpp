@@ -1,0 +1,146 @@
+#include "generators/php/PhpEngine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/core/Error.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <sapi/embed/php_embed.h>
+#pragma GCC diagnostic pop
+
+namespace zz {
+
+namespace {
+
+// The SAPI callbacks carry no user data: they reach the running engine here.
+PhpEngine* g_engine = nullptr;
+const PhpEngineSettings* g_settings = nullptr;
+const TScriptVariables* g_variables = nullptr;
+void (*g_originalErrorCb)(int, zend_string*, const uint32_t, zend_string*) = nullptr;
+
+size_t DiscardOutput(const char* /*text*/, size_t length) {
+    return length;
+}
+
+void LogMessage(const char* message, int /*syslogType*/) {
+    if (g_settings != nullptr && g_settings->onLog && message != nullptr) {
+        g_settings->onLog(message);
+    }
+}
+
+void RegisterServerVariables(zval* trackVars) {
+    if (g_variables == nullptr) {
+        return;
+    }
+    for (const auto& variable : *g_variables) {
+        php_register_variable_safe(variable.name.c_str(), variable.value.data(),
+                                   variable.value.size(), trackVars);
+    }
+}
+
+void ErrorCallback(int type, zend_string* file, const uint32_t line, zend_string* message) {
+    if (g_settings != nullptr && g_settings->onError) {
+        std::string text(ZSTR_VAL(message), ZSTR_LEN(message));
+        g_settings->onError(type & E_ALL, text, line);
+    }
+    // The engine's own handler still runs: it unwinds the script after a
+    // fatal error. Its display goes to the discarded output, logging is off.
+    g_originalErrorCb(type, file, line, message);
+}
+
+void SetIni(const char* name, const char* value) {
+    zend_string* key = zend_string_init(name, std::strlen(name), 0);
+    zend_alter_ini_entry_chars(key, value, std::strlen(value), PHP_INI_USER, PHP_INI_STAGE_RUNTIME);
+    zend_string_release(key);
+}
+
+}  // namespace
+
+PhpEngine::PhpEngine(PhpEngineSettings settings) : settings_(std::move(settings)) {}
+
+PhpEngine::~PhpEngine() {
+    Shutdown();
+}
+
+bool PhpEngine::IsErrorLevel(int level) {
+    switch (level) {
+        case E_ERROR:
+        case E_PARSE:
+        case E_CORE_ERROR:
+        case E_COMPILE_ERROR:
+        case E_USER_ERROR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PhpEngine::Start() {
+    if (running_) {
+        return;
+    }
+    if (g_engine != nullptr) {
+        throw Error("Silnik PHP jest już uruchomiony w tym procesie");
+    }
+    iniDirBuffer_ = settings_.iniDir;
+    // The php folder is the program's own configuration: the per-SAPI scan
+    // folder of the system would load extensions from a folder it no longer
+    // points at.
+    setenv("PHP_INI_SCAN_DIR", "", 1);
+    php_embed_module.php_ini_path_override = iniDirBuffer_.data();
+    php_embed_module.ub_write = DiscardOutput;
+    php_embed_module.log_message = LogMessage;
+    php_embed_module.register_server_variables = RegisterServerVariables;
+
+    static char programName[] = "zavuzada-generator";
+    static char* argv[] = {programName, nullptr};
+    if (php_embed_init(1, argv) != SUCCESS) {
+        return;
+    }
+    g_engine = this;
+    g_settings = &settings_;
+    running_ = true;
+    SetIni("html_errors", "0");
+    SetIni("log_errors", "0");
+    SetIni("display_errors", "0");
+    g_originalErrorCb = zend_error_cb;
+    zend_error_cb = ErrorCallback;
+}
+
+void PhpEngine::RunFile(const std::string& path, const TScriptVariables& variables) {
+    if (!running_) {
+        throw Error("Błąd ładowania silnika PHP");
+    }
+    g_variables = &variables;
+    zend_first_try {
+        zend_file_handle handle;
+        zend_stream_init_filename(&handle, path.c_str());
+        php_execute_script(&handle);
+        zend_destroy_file_handle(&handle);
+    }
+    zend_end_try();
+    g_variables = nullptr;
+}
+
+void PhpEngine::Shutdown() {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    zend_first_try {
+        php_embed_shutdown();
+    }
+    zend_end_try();
+    if (g_originalErrorCb != nullptr) {
+        zend_error_cb = g_originalErrorCb;
+        g_originalErrorCb = nullptr;
+    }
+    g_engine = nullptr;
+    g_settings = nullptr;
+    g_variables = nullptr;
+}
+
+}  // namespace zz
