@@ -3,33 +3,57 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "app/core/Error.h"
+#include "documents/RecordFields.h"
 
 namespace zz {
 
 namespace {
 
-// Where TGenerateInfo and its array elements hold pointers. Everything else
-// is fixed data that may be copied byte for byte.
-constexpr std::size_t kDzpStrings[] = {
-    offsetof(TExDzp, VAT),  offsetof(TExDzp, Dokument), offsetof(TExDzp, Sel),
-    offsetof(TExDzp, Klasa), offsetof(TExDzp, Opis),
-};
+// Where TGenerateInfo and its array elements hold pointers; everything else
+// is fixed data that may be copied byte for byte. String fields come from
+// the record tables.
+std::vector<std::size_t> StringOffsets(const RecordDef& def, std::size_t base = 0) {
+    std::vector<std::size_t> offsets;
+    for (const auto& field : def.fields) {
+        if (field.kind == FieldKind::String) {
+            offsets.push_back(base + field.offset);
+        }
+    }
+    return offsets;
+}
 
 struct ArraySlot {
     std::size_t offset;
-    std::size_t elementSize;
-    std::span<const std::size_t> strings;
+    const RecordDef& element;
+    std::vector<std::size_t> strings;
 };
 
-constexpr ArraySlot kArrays[] = {
-    {offsetof(TGenerateInfo, ExDok.Roz), sizeof(TExRoz), {}},
-    {offsetof(TGenerateInfo, ExDok.Dzp), sizeof(TExDzp), kDzpStrings},
-    {offsetof(TGenerateInfo, ExDok.Ofp), sizeof(TExOfp), {}},
-};
+const std::vector<ArraySlot>& Arrays() {
+    static const std::vector<ArraySlot> slots = {
+        {offsetof(TGenerateInfo, ExDok.Roz), kExRoz, StringOffsets(kExRoz)},
+        {offsetof(TGenerateInfo, ExDok.Dzp), kExDzp, StringOffsets(kExDzp)},
+        {offsetof(TGenerateInfo, ExDok.Ofp), kExOfp, StringOffsets(kExOfp)},
+    };
+    return slots;
+}
 
-constexpr std::size_t kStrings[] = {offsetof(TGenerateInfo, ExDok.Ofe.Sposob)};
+// String fields of the record itself: those of the three headers.
+const std::vector<std::size_t>& Strings() {
+    static const std::vector<std::size_t> offsets = [] {
+        std::vector<std::size_t> all;
+        for (const auto& [def, base] : {std::pair{&kExOew, offsetof(TGenerateInfo, ExDok.Oew)},
+                                        std::pair{&kExDza, offsetof(TGenerateInfo, ExDok.Dza)},
+                                        std::pair{&kExOfe, offsetof(TGenerateInfo, ExDok.Ofe)}}) {
+            const auto some = StringOffsets(*def, base);
+            all.insert(all.end(), some.begin(), some.end());
+        }
+        return all;
+    }();
+    return offsets;
+}
 
 constexpr std::size_t kPointer = sizeof(void*);
 
@@ -44,9 +68,8 @@ void StorePointer(void* base, std::size_t offset, const void* value) {
     std::memcpy(static_cast<char*>(base) + offset, &value, sizeof value);
 }
 
-std::string_view StringOf(const void* base, std::size_t offset) {
-    const char* text = LoadPointer<const char*>(base, offset);
-    return text == nullptr ? std::string_view() : std::string_view(text, ZzStringLength(text));
+std::string_view StringAt(const void* base, std::size_t offset) {
+    return StringOf(LoadPointer<const char*>(base, offset));
 }
 
 std::size_t CountOf(const void* base, std::size_t offset) {
@@ -66,8 +89,8 @@ void CopyFixed(void* target, const char* source, std::size_t size,
 }
 
 std::vector<std::size_t> TopLevelPointers() {
-    std::vector<std::size_t> offsets(std::begin(kStrings), std::end(kStrings));
-    for (const auto& slot : kArrays) {
+    std::vector<std::size_t> offsets = Strings();
+    for (const auto& slot : Arrays()) {
         offsets.push_back(slot.offset);
     }
     return offsets;
@@ -81,48 +104,21 @@ RecordImage::RecordImage() : info_(std::make_unique<TGenerateInfo>()) {
 
 RecordImage::~RecordImage() = default;
 
-char* RecordImage::NewString(std::string_view text) {
-    if (text.empty()) {
-        return nullptr;
-    }
-    const std::size_t words = (8 + text.size() + 1 + 7) / 8;
-    auto block = std::make_unique<std::uint64_t[]>(words);
-    auto* bytes = reinterpret_cast<char*>(block.get());
-    const std::int32_t header[2] = {1, static_cast<std::int32_t>(text.size())};
-    std::memcpy(bytes, header, sizeof header);
-    std::memcpy(bytes + 8, text.data(), text.size());
-    blocks_.push_back(std::move(block));
-    return bytes + 8;
-}
-
-void* RecordImage::NewArray(std::size_t count, std::size_t elementSize) {
-    if (count == 0) {
-        return nullptr;
-    }
-    const std::size_t words = (8 + count * elementSize + 7) / 8;
-    auto block = std::make_unique<std::uint64_t[]>(words);
-    auto* bytes = reinterpret_cast<char*>(block.get());
-    const std::int32_t header[2] = {1, static_cast<std::int32_t>(count)};
-    std::memcpy(bytes, header, sizeof header);
-    blocks_.push_back(std::move(block));
-    return bytes + 8;
-}
-
 void WriteRecord(PayloadWriter& out, const TGenerateInfo& info) {
     out.U32(sizeof(TGenerateInfo));
     out.Raw(&info, sizeof info);
-    for (const std::size_t offset : kStrings) {
-        out.Text(StringOf(&info, offset));
+    for (const std::size_t offset : Strings()) {
+        out.Text(StringAt(&info, offset));
     }
-    for (const auto& slot : kArrays) {
+    for (const auto& slot : Arrays()) {
         const std::size_t count = CountOf(&info, slot.offset);
         const char* first = LoadPointer<const char*>(&info, slot.offset);
         out.U32(static_cast<std::uint32_t>(count));
         for (std::size_t i = 0; i < count; ++i) {
-            const char* element = first + i * slot.elementSize;
-            out.Raw(element, slot.elementSize);
+            const char* element = first + i * slot.element.size;
+            out.Raw(element, slot.element.size);
             for (const std::size_t offset : slot.strings) {
-                out.Text(StringOf(element, offset));
+                out.Text(StringAt(element, offset));
             }
         }
     }
@@ -134,18 +130,18 @@ void ReadRecord(PayloadReader& in, RecordImage& image) {
     }
     TGenerateInfo& info = image.Info();
     in.Raw(&info, sizeof info);
-    for (const std::size_t offset : kStrings) {
-        StorePointer(&info, offset, image.NewString(in.Text()));
+    for (const std::size_t offset : Strings()) {
+        StorePointer(&info, offset, image.Storage().NewString(in.Text()));
     }
     image.arrays.clear();
-    for (const auto& slot : kArrays) {
+    for (const auto& slot : Arrays()) {
         const std::size_t count = in.U32();
-        char* first = static_cast<char*>(image.NewArray(count, slot.elementSize));
+        char* first = static_cast<char*>(image.Storage().NewArray(count, slot.element.size));
         for (std::size_t i = 0; i < count; ++i) {
-            char* element = first + i * slot.elementSize;
-            in.Raw(element, slot.elementSize);
+            char* element = first + i * slot.element.size;
+            in.Raw(element, slot.element.size);
             for (const std::size_t offset : slot.strings) {
-                StorePointer(element, offset, image.NewString(in.Text()));
+                StorePointer(element, offset, image.Storage().NewString(in.Text()));
             }
         }
         StorePointer(&info, slot.offset, first);
@@ -156,13 +152,13 @@ void ReadRecord(PayloadReader& in, RecordImage& image) {
 void WriteRecordResult(PayloadWriter& out, RecordImage& image) {
     const TGenerateInfo& info = image.Info();
     out.Raw(&info, sizeof info);
-    for (std::size_t s = 0; s < std::size(kArrays); ++s) {
-        const auto& slot = kArrays[s];
+    for (std::size_t s = 0; s < Arrays().size(); ++s) {
+        const auto& slot = Arrays()[s];
         const void* first = s < image.arrays.size() ? image.arrays[s] : nullptr;
         const std::size_t count = static_cast<std::size_t>(ZzArrayLength(first));
         out.U32(static_cast<std::uint32_t>(count));
         if (count > 0) {
-            out.Raw(first, count * slot.elementSize);
+            out.Raw(first, count * slot.element.size);
         }
     }
 }
@@ -170,16 +166,16 @@ void WriteRecordResult(PayloadWriter& out, RecordImage& image) {
 void ApplyRecordResult(PayloadReader& in, TGenerateInfo& info) {
     static const std::vector<std::size_t> pointers = TopLevelPointers();
     CopyFixed(&info, in.Take(sizeof info).data(), sizeof info, pointers);
-    for (const auto& slot : kArrays) {
+    for (const auto& slot : Arrays()) {
         const std::size_t count = in.U32();
-        const std::string_view elements = in.Take(count * slot.elementSize);
+        const std::string_view elements = in.Take(count * slot.element.size);
         char* first = LoadPointer<char*>(&info, slot.offset);
         if (count != CountOf(&info, slot.offset)) {
             continue;  // not the program's array any more: leave it untouched
         }
         for (std::size_t i = 0; i < count; ++i) {
-            CopyFixed(first + i * slot.elementSize, elements.data() + i * slot.elementSize,
-                      slot.elementSize, slot.strings);
+            CopyFixed(first + i * slot.element.size, elements.data() + i * slot.element.size,
+                      slot.element.size, slot.strings);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "documents/FieldKinds.h"
 #include "generators/child/Frames.h"
 #include "sdk/zavuzada_plugin.h"
 
@@ -21,10 +22,7 @@ public:
     RecordImage& operator=(const RecordImage&) = delete;
 
     TGenerateInfo& Info() { return *info_; }
-
-    // Allocates a string or array block with its prefix; nullptr for empty.
-    char* NewString(std::string_view text);
-    void* NewArray(std::size_t count, std::size_t elementSize);
+    DokStorage& Storage() { return storage_; }
 
     // The arrays as rebuilt, by slot, so that the result is read from the
     // program's own arrays even if a plugin replaced a pointer.
@@ -32,7 +30,7 @@ public:
 
 private:
     std::unique_ptr<TGenerateInfo> info_;
-    std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+    DokStorage storage_;
 };
 
 // Server -> child.

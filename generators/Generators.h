@@ -1,0 +1,32 @@
+#pragma once
+// The generation step's entry points. Each runs the job's generator in the
+// generator child process (zavuzada-generator), so that a plugin or script
+// that crashes or exits fails its job and leaves the server running.
+//
+// The child is found through $ZAVUZADA_GENERATOR, else next to the running
+// program, else in GetAppDir(), else where the build put it.
+#include <string>
+
+#include "sdk/zavuzada_plugin.h"
+
+namespace zz {
+
+// A module's plugin is native when its name contains "dll" (names of
+// existing module rows) or ends in ".so"; a script when it is not native and
+// contains "php". Both tests are case-sensitive.
+bool IsNativePluginName(const std::string& plugName);
+bool IsScriptPluginName(const std::string& plugName);
+
+// The native plugin plugins/ + plugName: GenerateDoc is called with the
+// record; on return the record holds every fixed field as the plugin left it
+// (JobInfo, SendKind, PluginError...). Throws zz::Error: the plugin's
+// PluginErrorMsg, "Błąd ładowania biblioteki NAME=[...]", or a message naming
+// the plugin and the signal or exit code of a child that ended without a
+// result.
+void RunDllPlugin(TGenerateInfo& info, const std::string& plugName);
+
+// The PHP script plugins/ + plugName with the job's variables and the
+// exchange variables. Throws zz::Error with the script's error text.
+void RunScriptPlugin(TGenerateInfo& info, const std::string& plugName);
+
+}  // namespace zz
