@@ -25,7 +25,7 @@ static const char* str(const char* s) {
 }
 
 /* Dates count days from 1899-12-30; print them as yyyy.mm.dd. */
-static void format_date(double days, char out[24]) {
+static void format_date(double days, char out[64]) {
     /* days since 1970-01-01, then the civil date (H. Hinnant's algorithm) */
     long z = (long)floor(days) - 25569 + 719468;
     long era = (z >= 0 ? z : z - 146096) / 146097;
@@ -36,7 +36,7 @@ static void format_date(double days, char out[24]) {
     long d = doy - (153 * mp + 2) / 5 + 1;
     long m = mp < 10 ? mp + 3 : mp - 9;
     long y = yoe + era * 400 + (m <= 2);
-    snprintf(out, 24, "%04ld.%02ld.%02ld", y, m, d);
+    snprintf(out, 64, "%04ld.%02ld.%02ld", y, m, d);
 }
 
 /* Failure: PluginError non-zero and the message as text[255]. */
@@ -61,7 +61,7 @@ static void write_article(FILE* f, int i, const TExArt* a, double qty, double pr
 
 ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
     const TExDok* dok = &info->ExDok;
-    char path[512], date[24], term[24];
+    char path[512], date[64], term[64];
     const unsigned char* symbol;
     FILE* f;
     int i, n;
