@@ -23,8 +23,8 @@ struct RecordPart {
 
 // A section of TExDok: its header parts, then its positions with theirs.
 struct Section {
-    const char* header;     // "Oew_"
-    std::size_t headerAt;   // offset of the header in TExDok
+    const char* header;    // "Oew_"
+    std::size_t headerAt;  // offset of the header in TExDok
     std::vector<RecordPart> headerParts;
     const char* positions;  // "Roz_"
     std::size_t arrayAt;    // offset of the array pointer in TExDok

@@ -121,8 +121,7 @@ void TExportZEFO4EX::SetExchangeVariables() {
         SetScriptVariable(variables_, "", name, value);
     };
     add("ZEFO_FILEFROMVANT", ToCp1250(environment_.exchangeDbfPath));
-    add("ZEFO_FILEFORVANT",
-        WithSlash(std::string(TextOf(info_.Dir))) + GetDokumentSymbol(dok));
+    add("ZEFO_FILEFORVANT", WithSlash(std::string(TextOf(info_.Dir))) + GetDokumentSymbol(dok));
     add("ZEFO_PATH", ToCp1250(environment_.phpDir));
     add("PRG_MAGAZYN", GetMagazynSymbol(dok));
     add("DB_LOKAL", ToCp1250(environment_.databaseIp + ":" + environment_.databaseLoc));

@@ -15,8 +15,8 @@ void WriteRequest(PayloadWriter& out, const GeneratorRequest& request, const TGe
     out.U8(static_cast<std::uint8_t>(request.kind));
     out.Text(request.plugName);
     const auto& env = request.environment;
-    for (const std::string* text : {&env.pluginsDir, &env.phpDir, &env.exchangeDbfPath,
-                                    &env.databaseIp, &env.databaseLoc}) {
+    for (const std::string* text :
+         {&env.pluginsDir, &env.phpDir, &env.exchangeDbfPath, &env.databaseIp, &env.databaseLoc}) {
         out.Text(*text);
     }
     WriteRecord(out, info);
@@ -35,8 +35,8 @@ GeneratorRequest ReadRequest(PayloadReader& in, RecordImage& image) {
     request.kind = static_cast<GeneratorKind>(kind);
     request.plugName = in.Text();
     auto& env = request.environment;
-    for (std::string* text : {&env.pluginsDir, &env.phpDir, &env.exchangeDbfPath,
-                              &env.databaseIp, &env.databaseLoc}) {
+    for (std::string* text :
+         {&env.pluginsDir, &env.phpDir, &env.exchangeDbfPath, &env.databaseIp, &env.databaseLoc}) {
         *text = in.Text();
     }
     ReadRecord(in, image);

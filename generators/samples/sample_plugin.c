@@ -42,7 +42,8 @@ static void format_date(double days, char out[64]) {
 /* Failure: PluginError non-zero and the message as text[255]. */
 static void fail(TGenerateInfo* info, const char* message) {
     size_t n = strlen(message);
-    if (n > 255) n = 255;
+    if (n > 255)
+        n = 255;
     info->PluginError = 1;
     info->PluginErrorMsg[0] = (unsigned char)n;
     memcpy(info->PluginErrorMsg + 1, message, n);
@@ -69,14 +70,23 @@ ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
     /* The symbol of the document names the file. */
     switch (dok->DokKlasa) {
         case ZZ_KLASA_D:
-        case ZZ_KLASA_E: symbol = dok->Oew.Dokument; break;
-        case ZZ_KLASA_L: symbol = dok->Dza.Dokument; break;
-        case ZZ_KLASA_N: symbol = dok->Ofe.Dokument; break;
-        default: fail(info, "Nieznana klasa dokumentu"); return;
+        case ZZ_KLASA_E:
+            symbol = dok->Oew.Dokument;
+            break;
+        case ZZ_KLASA_L:
+            symbol = dok->Dza.Dokument;
+            break;
+        case ZZ_KLASA_N:
+            symbol = dok->Ofe.Dokument;
+            break;
+        default:
+            fail(info, "Nieznana klasa dokumentu");
+            return;
     }
     snprintf(path, sizeof path, "%.*s%.*s.txt", TEXT(info->Dir), TEXT(symbol));
     for (i = info->Dir[0]; path[i]; ++i) {
-        if (path[i] == '/' || path[i] == ' ') path[i] = '_'; /* keep it in Dir */
+        if (path[i] == '/' || path[i] == ' ')
+            path[i] = '_'; /* keep it in Dir */
     }
 
     f = fopen(path, "wb");
@@ -112,8 +122,7 @@ ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
     } else {
         format_date(dok->Ofe.Data, date);
         format_date(dok->Ofe.Termin, term);
-        fprintf(f, "Data:       %s   Termin: %s   Sposob: %s\n", date, term,
-                str(dok->Ofe.Sposob));
+        fprintf(f, "Data:       %s   Termin: %s   Sposob: %s\n", date, term, str(dok->Ofe.Sposob));
         write_customer(f, &dok->Ofe.Odbiorca);
         fprintf(f, "Pozycje:\n");
         n = ZzArrayLength(dok->Ofp);
@@ -121,5 +130,8 @@ ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
             write_article(f, i, &dok->Ofp[i].Art, dok->Ofp[i].Ilosc, dok->Ofp[i].CenaNetto);
     }
 
-    if (fclose(f) != 0) fail(info, "B\xb3\xb9" "d zapisu pliku dokumentu");
+    if (fclose(f) != 0)
+        fail(info,
+             "B\xb3\xb9"
+             "d zapisu pliku dokumentu");
 }

@@ -1,0 +1,82 @@
+#include "tests/generators/GeneratorTestSupport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace zz::test {
+
+ProgramFolder::ProgramFolder() {
+    static std::atomic<int> counter{0};
+    root = (fs::temp_directory_path() /
+            ("zz-gen-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+               .string() +
+           "/";
+    fs::remove_all(root);
+    plugins = root + "plugins/";
+    php = root + "php/";
+    gen = root + "TMP/gen/";
+    for (const auto& folder : {plugins, php, gen}) {
+        fs::create_directories(folder);
+    }
+}
+
+ProgramFolder::~ProgramFolder() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+GeneratorEnvironment ProgramFolder::Environment() const {
+    GeneratorEnvironment env;
+    env.pluginsDir = plugins;
+    env.phpDir = php;
+    env.exchangeDbfPath = root + "TMP/zefo.dbf";
+    env.databaseIp = " 127.0.0.1";
+    env.databaseLoc = "/srv/bazy/vantor.fdb ";
+    return env;
+}
+
+void ProgramFolder::InstallPlugin(const std::string& mode, const std::string& name) const {
+    const std::string from = mode == "sample"
+                                 ? std::string(ZZ_SAMPLES_DIR) + "/sample_plugin.so"
+                                 : std::string(ZZ_TEST_PLUGINS_DIR) + "/" + mode + ".so";
+    fs::copy_file(from, plugins + name, fs::copy_options::overwrite_existing);
+}
+
+void ProgramFolder::InstallSampleScript(const std::string& name) const {
+    fs::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_script.php", plugins + name,
+                  fs::copy_options::overwrite_existing);
+}
+
+void ProgramFolder::WriteScript(const std::string& name, const std::string& text) const {
+    WriteFile(plugins + name, text);
+}
+
+std::vector<std::string> ProgramFolder::GeneratedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(gen)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+}  // namespace zz::test

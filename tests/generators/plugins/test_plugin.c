@@ -1,0 +1,70 @@
+/* Test plugins: one behaviour per build, chosen by a PLUGIN_* definition. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "sdk/zavuzada_plugin.h"
+
+static void set_text(unsigned char* field, size_t capacity, const char* text) {
+    size_t n = strlen(text);
+    if (n > capacity)
+        n = capacity;
+    memset(field, 0, capacity + 1);
+    field[0] = (unsigned char)n;
+    memcpy(field + 1, text, n);
+}
+
+#if defined(PLUGIN_NO_ENTRY)
+ZZ_PLUGIN_EXPORT void GenerateDocument(TGenerateInfo* info) {
+    (void)info;
+}
+#else
+ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
+#if defined(PLUGIN_FAIL)
+    info->PluginError = 1;
+    set_text(info->PluginErrorMsg, 255,
+             "B\xb3\xb9"
+             "d wtyczki: brak pliku \xbf\xf3\xb3w.txt");
+#elif defined(PLUGIN_FAIL_EMPTY)
+    info->PluginError = 7;
+#elif defined(PLUGIN_CRASH)
+    volatile int* nowhere = NULL;
+    *nowhere = 1;
+#elif defined(PLUGIN_EXIT)
+    exit(3);
+#elif defined(PLUGIN_CHANGE)
+    /* Fixed fields of the record and of the positions change; the program
+       sees them after the call. */
+    set_text(info->JobInfo.Email, 255, "nowy@example.com");
+    info->SendKind = ZZ_SEND_FTP;
+    if (ZzArrayLength(info->ExDok.Roz) > 0)
+        info->ExDok.Roz[0].Ilosc = 99.0;
+#elif defined(PLUGIN_PROBE)
+    /* Reports how the record looks from inside: prefixes of the strings and
+       arrays, and a few values. */
+    char path[300];
+    const TExDok* d = &info->ExDok;
+    FILE* f;
+    int i;
+    snprintf(path, sizeof path, "%.*s%s", info->Dir[0], (const char*)info->Dir + 1, "probe.txt");
+    f = fopen(path, "wb");
+    if (!f)
+        return;
+    fprintf(f, "JobId=%d\n", info->JobId);
+    fprintf(f, "Dzp.count=%d Dzp.ref=%d\n", ZzArrayLength(d->Dzp),
+            d->Dzp ? ((const int32_t*)(const void*)d->Dzp)[-2] : -1);
+    for (i = 0; i < ZzArrayLength(d->Dzp); ++i) {
+        const char* opis = d->Dzp[i].Opis;
+        fprintf(f, "Dzp[%d].Opis=%s len=%d ref=%d term=%d\n", i, opis, ZzStringLength(opis),
+                ((const int32_t*)(const void*)opis)[-2], opis[ZzStringLength(opis)]);
+        fprintf(f, "Dzp[%d].Dokument=[%s] Sel=[%s] VAT=%s Klasa=%s Ilosc=%g\n", i,
+                d->Dzp[i].Dokument, d->Dzp[i].Sel, d->Dzp[i].VAT, d->Dzp[i].Klasa, d->Dzp[i].Ilosc);
+    }
+    fprintf(f, "Ofe.Sposob=%s\n", d->Ofe.Sposob ? d->Ofe.Sposob : "(null)");
+    fprintf(f, "Roz=%s Ofp=%s\n", d->Roz ? "set" : "null", d->Ofp ? "set" : "null");
+    fclose(f);
+#else /* PLUGIN_NOOP */
+    (void)info;
+#endif
+}
+#endif
