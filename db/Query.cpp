@@ -148,10 +148,13 @@ TQuery::~TQuery() = default;
 
 void TQuery::SetSql(const std::string& sql) {
     Close();
+    impl_->params.clear();
+    if (sql == impl_->sql) {
+        return;  // the same text again (a lookup per row) keeps its prepared statement
+    }
     impl_->ReleaseClientObjects();
     impl_->sql = sql;
     impl_->mapped = MapNamedParameters(sql);
-    impl_->params.clear();
 }
 
 const std::string& TQuery::Sql() const {
