@@ -1,0 +1,260 @@
+// InstallPatches against fresh fixture databases: which scripts run, what
+// PATCHES and MAT_CFG hold afterwards, and which boxes the operator sees.
+#include "db/schema/ResPatches.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/schema/SchemaFixture.h"
+#include "tests/support/db/HostDatabase.h"
+
+namespace zz {
+namespace {
+
+using test::HostDatabase;
+using test::RecordedBox;
+using test::RecordingMessageBoxes;
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+class InstallPatchesTest : public testing::Test {
+protected:
+    void SetUp() override { db_.PointConfigHere(); }
+
+    bool Install(const std::vector<EmbeddedResource>& resources = EmbeddedResources()) {
+        return InstallPatches("127.0.0.1", db_.Path(), "SYSDBA", HostDatabase::SysdbaPassword(),
+                              resources);
+    }
+
+    // The ids recorded for ZavuzaDa, ascending: "1,2,3".
+    std::string Recorded() {
+        return db_.Scalar(
+            "select list(id, ',') from (select id from patches where modul = 'ZAVUZADA' "
+            "order by id)");
+    }
+
+    bool Exists(const std::string& relation) {
+        return db_.ScalarInt("select count(*) from rdb$relations where rdb$relation_name = '" +
+                             relation + "'") > 0;
+    }
+
+    static std::string AllThirteen() { return "1,2,3,4,5,6,7,8,9,10,11,12,13"; }
+
+    HostDatabase db_{"schema-install"};
+    RecordingMessageBoxes boxes_;
+};
+
+MATCHER_P3(IsBox, kind, text, caption, "") {
+    return arg.kind == kind && arg.text == text && arg.caption == caption;
+}
+
+TEST_F(InstallPatchesTest, FreshDatabaseGetsAllScriptsOnce) {
+    ASSERT_TRUE(Install());
+    EXPECT_THAT(boxes_.Boxes(),
+                testing::ElementsAre(IsBox(BoxKind::Information, kFirstInstallText, "Informacja")));
+    EXPECT_EQ(Recorded(), AllThirteen());
+    EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'ZAVUZADA' and data = '" +
+                            Today() + "'"),
+              13);
+    EXPECT_EQ(db_.Scalar("select wartosc from mat_cfg where parametr = 'ZAVUZADA'"), "T");
+    EXPECT_TRUE(Exists("VEX_JOB"));
+    EXPECT_TRUE(Exists("VEX_MOD"));
+
+    boxes_.Clear();
+    ASSERT_TRUE(Install());
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    EXPECT_EQ(db_.ScalarInt("select count(*) from patches"), 13);
+}
+
+TEST_F(InstallPatchesTest, RecordsOneToTenGetElevenToThirteenOnly) {
+    const auto& all = EmbeddedResources();
+    ASSERT_TRUE(Install({all.begin(), all.begin() + 10}));
+    ASSERT_EQ(Recorded(), "1,2,3,4,5,6,7,8,9,10");
+    // A module made before script 11 must survive the column it adds.
+    db_.Exec(
+        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
+        "ftp_user, ftp_pass, email_subject, email_msg, zip, smtp_dedicated, smtp_host, "
+        "smtp_port, smtp_email, smtp_user, smtp_pass) values(1, 'WZ', 'a.php', 'sfEMail', "
+        "'a@b.pl', '', 21, '', '', '', '', 'N', 'N', '', 25, '', '', '')");
+    boxes_.Clear();
+
+    ASSERT_TRUE(Install());
+    EXPECT_TRUE(boxes_.Boxes().empty());  // scripts 1..10 did not run again
+    EXPECT_EQ(Recorded(), AllThirteen());
+    EXPECT_EQ(db_.Scalar("select konmode from vex_mod"), "kmOdb");
+    EXPECT_EQ(db_.ScalarInt("select count(*) from rdb$triggers where rdb$trigger_name "
+                            "starting with 'T_VEX_MAT_' and rdb$trigger_sequence = 200"),
+              3);
+}
+
+TEST_F(InstallPatchesTest, RecordsOfAnotherModuleDoNotCount) {
+    for (int id = 1; id <= 13; ++id) {
+        db_.Exec("insert into patches(id, data, modul) values(" + std::to_string(id) +
+                 ", '20200101', 'VANTOR')");
+    }
+    ASSERT_TRUE(Install());
+    EXPECT_EQ(boxes_.Boxes().size(), 1u);  // the first-installation box
+    EXPECT_EQ(Recorded(), AllThirteen());
+    EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'VANTOR'"), 13);
+}
+
+TEST_F(InstallPatchesTest, WithoutPatchesTableNothingIsInstalledSilently) {
+    db_.Exec("drop table patches");
+    EXPECT_TRUE(Install());
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    EXPECT_FALSE(Exists("VEX_JOB"));
+    EXPECT_EQ(db_.ScalarInt("select count(*) from mat_cfg where parametr = 'ZAVUZADA'"), 0);
+}
+
+TEST_F(InstallPatchesTest, MissingConnectionValueDoesNothing) {
+    const std::string password = HostDatabase::SysdbaPassword();
+    const std::vector<std::vector<std::string>> calls = {
+        {" ERR", db_.Path(), "SYSDBA", password},
+        {"127.0.0.1", "ERR\t", "SYSDBA", password},
+        {"127.0.0.1", db_.Path(), "\r\nERR ", password},
+        {"127.0.0.1", db_.Path(), "SYSDBA", "ERR"},
+    };
+    for (const auto& v : calls) {
+        EXPECT_FALSE(InstallPatches(v[0], v[1], v[2], v[3]));
+    }
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    EXPECT_EQ(db_.ScalarInt("select count(*) from patches"), 0);
+}
+
+TEST_F(InstallPatchesTest, ConnectionFailureShowsTheErrorBox) {
+    EXPECT_FALSE(InstallPatches("127.0.0.1", db_.Path() + ".missing", "SYSDBA",
+                                HostDatabase::SysdbaPassword()));
+    EXPECT_THAT(
+        boxes_.Boxes(),
+        testing::ElementsAre(
+            IsBox(BoxKind::Error, "Błąd modułu ResPatches: Błąd łączenia z bazą danych", "Błąd")));
+}
+
+// Small scripts in place of the embedded ones; each case differs only by data.
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> setupSql;  // run before the installation
+    std::vector<std::pair<std::string, std::string>> resources;
+    bool result;
+    std::vector<std::string> errorBoxes;  // after the first-installation box
+    std::string recorded;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+class InstallPatchesFailure : public InstallPatchesTest,
+                              public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(InstallPatchesFailure, IsReportedAndHandled) {
+    const FailureCase& c = GetParam();
+    for (const std::string& sql : c.setupSql) {
+        db_.Exec(sql);
+    }
+    std::vector<EmbeddedResource> resources;
+    for (const auto& [name, text] : c.resources) {
+        resources.push_back({name, text});
+    }
+    EXPECT_EQ(Install(resources), c.result);
+
+    const std::vector<RecordedBox> boxes = boxes_.Boxes();
+    ASSERT_EQ(boxes.size(), c.errorBoxes.size() + 1);
+    EXPECT_EQ(boxes[0].kind, BoxKind::Information);
+    for (std::size_t i = 0; i < c.errorBoxes.size(); ++i) {
+        const RecordedBox& box = boxes[i + 1];
+        EXPECT_EQ(box.kind, BoxKind::Error);
+        EXPECT_EQ(box.caption, "Błąd");
+        // Statement errors end with the server's own text.
+        EXPECT_EQ(box.text.substr(0, c.errorBoxes[i].size()), c.errorBoxes[i]) << box.text;
+    }
+    EXPECT_EQ(Recorded(), c.recorded);
+    for (const std::string& name : c.present) {
+        EXPECT_TRUE(Exists(name)) << name;
+    }
+    for (const std::string& name : c.absent) {
+        EXPECT_FALSE(Exists(name)) << name;
+    }
+}
+
+const std::string kA1 = "create table a1 (x integer);\r\n";
+const std::string kA3 = "create table a3 (x integer);\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallPatchesFailure,
+    testing::Values(
+        FailureCase{"UnsplittableScriptRunsNothingAndTheNextOneRuns",
+                    {},
+                    {{"PATCH_001", kA1},
+                     {"PATCH_002", "create table a2 (x integer);\r\ncreate table a4 (x integer)"},
+                     {"PATCH_003", kA3}},
+                    true,
+                    {"Błąd modułu ResPatches: Skrypt jest niepoprawny syntaktycznie"},
+                    "1,3",
+                    {"A1", "A3"},
+                    {"A2", "A4"}},
+        FailureCase{"FailingStatementStopsItsScriptOnly",
+                    {},
+                    {{"PATCH_001", kA1},
+                     {"PATCH_002",
+                      "create table a2 (x integer);\r\ncreate table a1 (x integer);\r\n"
+                      "create table a4 (x integer);\r\n"},
+                     {"PATCH_003", kA3}},
+                    true,
+                    {"Błąd modułu ResPatches: Błąd wykonywania patcha o id 2: "},
+                    "1,3",
+                    {"A1", "A2", "A3"},
+                    {"A4"}},
+        FailureCase{"BadPatchNumberStopsTheList",
+                    {},
+                    {{"PATCH_001", kA1}, {"PATCH_0X2", kA3}, {"PATCH_003", kA3}},
+                    false,
+                    {"Błąd modułu ResPatches: Błąd wykonywania patchy"},
+                    "1",
+                    {"A1"},
+                    {"A3"}},
+        FailureCase{"OtherResourcesAreNotScripts",
+                    {},
+                    {{"PATCH_0001", "create table a2 (x integer);"},
+                     {"PATCH_001", kA1},
+                     {"README", "create table a3 (x integer);"}},
+                    true,
+                    {},
+                    "1",
+                    {"A1"},
+                    {"A2", "A3"}},
+        FailureCase{"PatchThatCannotBeRecordedIsReported",
+                    {"create exception e_no_patch 'no'",
+                     "create trigger patches_refuse_2 for patches before insert as begin "
+                     "if (new.id = 2) then exception e_no_patch; end"},
+                    {{"PATCH_001", kA1},
+                     {"PATCH_002", "create table a2 (x integer);\r\n"},
+                     {"PATCH_003", kA3}},
+                    true,
+                    {"Błąd modułu ResPatches: Błąd oznaczania patcha o id 2 jako wykonanego"},
+                    "1,3",
+                    {"A1", "A2", "A3"},
+                    {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallPatchesTest, DataOfARecordedScriptIsKeptAndOfAFailedOneRolledBack) {
+    const std::string first = kA1 + "insert into a1 values(1);\r\n";
+    const std::string second =
+        "insert into a1 values(2);\r\ninsert into no_such_table values(3);\r\n";
+    EXPECT_TRUE(Install({{"PATCH_001", first}, {"PATCH_002", second}}));
+    EXPECT_EQ(Recorded(), "1");
+    EXPECT_EQ(db_.ScalarInt("select count(*) from a1"), 1);
+}
+
+}  // namespace
+}  // namespace zz
