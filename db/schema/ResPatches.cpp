@@ -1,5 +1,6 @@
 #include "db/schema/ResPatches.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <optional>
@@ -133,11 +134,17 @@ bool InstallPatches(const std::string& address, const std::string& location,
         return false;
     }
 
+    // Each script relies on the objects of the earlier ones.
+    std::vector<EmbeddedResource> ordered = resources;
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const EmbeddedResource& a, const EmbeddedResource& b) { return a.name < b.name; });
+
     bool ok = true;
     {
         TResPatches patches(connection);
         try {
-            for (const EmbeddedResource& resource : resources) {
+            for (const EmbeddedResource& resource : ordered) {
                 if (!IsPatchResource(resource.name)) {
                     continue;
                 }

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"A4"}},
         FailureCase{"BadPatchNumberStopsTheList",
                     {},
-                    {{"PATCH_001", kA1}, {"PATCH_0X2", kA3}, {"PATCH_003", kA3}},
+                    {{"PATCH_010", kA3}, {"PATCH_00X", kA3}, {"PATCH_001", kA1}},
                     false,
                     {"Błąd modułu ResPatches: Błąd wykonywania patchy"},
                     "1",
