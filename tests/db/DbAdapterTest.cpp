@@ -300,6 +300,12 @@ TEST_F(DbAdapterTest, StatementErrorsAndLockConflictsReachTheCallerWithTheClient
 
 TEST_F(DbAdapterTest, DroppedConnectionFailsStatementsAndCommitWithoutLeakingOrThrowing) {
     TDbAdapter adapter;
+    // Warm-up: the client opens its message file with the first error text.
+    ASSERT_TRUE(adapter.Connect());
+    adapter.Query.SetSql("select * from no_such_table");
+    EXPECT_THROW(adapter.Query.Open(), Error);
+    adapter.Disconnect();
+    const auto descriptors = OpenFileDescriptors();
     ASSERT_TRUE(adapter.Connect());
     adapter.Query.SetSql("select current_connection as id from rdb$database");
     adapter.Query.Open();
@@ -336,6 +342,8 @@ TEST_F(DbAdapterTest, DroppedConnectionFailsStatementsAndCommitWithoutLeakingOrT
     adapter.Query.Open();
     EXPECT_EQ(adapter.Query.AsInteger("c"), 2);
     EXPECT_EQ(Db().Scalar("select trim(uwagi) from mat_odb where id=1"), "Stały klient");
+    adapter.Disconnect();
+    EXPECT_EQ(OpenFileDescriptors(), descriptors);
 }
 
 TEST_F(DbAdapterTest, ManyUnitsOfWorkLeaveNoAttachmentOrHandleBehind) {
