@@ -1,9 +1,11 @@
 #pragma once
-// One embedded PHP engine (the embed SAPI). PHP keeps its state in process
-// globals, so at most one engine exists per process at a time; the generator
-// child starts one per job and ends with the job.
+// One embedded PHP engine (the embed SAPI). The runtime lives in a module of
+// its own (zavuzada-php.so, next to the generator child), loaded only for
+// script jobs, so that native plugins start without the PHP runtime. PHP
+// keeps its state in process globals: at most one engine runs per process.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "generators/ScriptVariables.h"
@@ -20,32 +22,37 @@ struct PhpEngineSettings {
     std::function<void(const std::string& text)> onLog;
 };
 
+// The PHP levels that end a script: E_ERROR, E_PARSE, E_CORE_ERROR,
+// E_COMPILE_ERROR, E_USER_ERROR.
+inline constexpr int kPhpErrorLevels = 1 | 4 | 16 | 64 | 256;
+
 class PhpEngine {
 public:
-    explicit PhpEngine(PhpEngineSettings settings);
-    ~PhpEngine();  // shuts the engine down when still running
-    PhpEngine(const PhpEngine&) = delete;
-    PhpEngine& operator=(const PhpEngine&) = delete;
+    virtual ~PhpEngine() = default;  // shuts the engine down when still running
 
     // Starts the runtime; Running() tells whether it came up.
-    void Start();
-    bool Running() const { return running_; }
+    virtual void Start() = 0;
+    virtual bool Running() const = 0;
 
     // Runs one script file with the variables registered as server variables
     // ($_SERVER). Output of the script is discarded.
-    void RunFile(const std::string& path, const TScriptVariables& variables);
+    virtual void RunFile(const std::string& path, const TScriptVariables& variables) = 0;
 
     // Never throws.
-    void Shutdown();
+    virtual void Shutdown() = 0;
 
-    // The PHP levels that end a script: E_ERROR, E_PARSE, E_CORE_ERROR,
-    // E_COMPILE_ERROR, E_USER_ERROR.
-    static bool IsErrorLevel(int level);
-
-private:
-    PhpEngineSettings settings_;
-    bool running_ = false;
-    std::string iniDirBuffer_;  // the SAPI keeps a char* into it
+    static bool IsErrorLevel(int level) {
+        return level != 0 && (level & ~kPhpErrorLevels) == 0 && (level & (level - 1)) == 0;
+    }
 };
+
+// A new engine, not started; nullptr when the PHP module cannot be loaded.
+std::unique_ptr<PhpEngine> CreatePhpEngine(PhpEngineSettings settings);
+
+// File name of the module, and the symbol it exports.
+inline constexpr const char* kPhpModuleFileName = "zavuzada-php.so";
+extern "C" {
+using ZzCreatePhpEngineProc = PhpEngine* (*)(PhpEngineSettings* settings);
+}
 
 }  // namespace zz

@@ -28,11 +28,13 @@ void RunScriptPluginHere(const TGenerateInfo& info, const std::string& plugName,
     };
     settings.onLog = [&](const std::string& text) { log.Add("PHP: " + FromCp1250(text), 'L'); };
     // Shut down in every case when it goes out of scope.
-    PhpEngine engine(std::move(settings));
+    const std::unique_ptr<PhpEngine> engine = CreatePhpEngine(std::move(settings));
 
     WritePhpIniExtensionDir(environment.phpDir);
-    engine.Start();
-    if (!engine.Running()) {
+    if (engine != nullptr) {
+        engine->Start();
+    }
+    if (engine == nullptr || !engine->Running()) {
         throw Error("Błąd ładowania silnika PHP");
     }
 
@@ -55,7 +57,7 @@ void RunScriptPluginHere(const TGenerateInfo& info, const std::string& plugName,
     if (!IsPlainPluginName(plugName) || !std::filesystem::is_regular_file(script, error)) {
         throw Error("File " + script + " does not exists");
     }
-    engine.RunFile(script, variables);
+    engine->RunFile(script, variables);
     if (!scriptError.empty()) {
         throw Error(scriptError);
     }

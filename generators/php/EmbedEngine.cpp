@@ -1,3 +1,4 @@
+// The PHP runtime module: the embed SAPI behind the PhpEngine interface.
 #include "generators/php/PhpEngine.h"
 
 #include <cstdlib>
@@ -13,10 +14,29 @@
 
 namespace zz {
 
+static_assert(kPhpErrorLevels ==
+              (E_ERROR | E_PARSE | E_CORE_ERROR | E_COMPILE_ERROR | E_USER_ERROR));
+
 namespace {
 
+class EmbedPhpEngine final : public PhpEngine {
+public:
+    explicit EmbedPhpEngine(PhpEngineSettings settings) : settings_(std::move(settings)) {}
+    ~EmbedPhpEngine() override { Shutdown(); }
+
+    void Start() override;
+    bool Running() const override { return running_; }
+    void RunFile(const std::string& path, const TScriptVariables& variables) override;
+    void Shutdown() override;
+
+private:
+    PhpEngineSettings settings_;
+    bool running_ = false;
+    std::string iniDirBuffer_;  // the SAPI keeps a char* into it
+};
+
 // The SAPI callbacks carry no user data: they reach the running engine here.
-PhpEngine* g_engine = nullptr;
+const PhpEngine* g_engine = nullptr;
 const PhpEngineSettings* g_settings = nullptr;
 const TScriptVariables* g_variables = nullptr;
 void (*g_originalErrorCb)(int, zend_string*, const uint32_t, zend_string*) = nullptr;
@@ -53,32 +73,12 @@ void ErrorCallback(int type, zend_string* file, const uint32_t line, zend_string
 
 void SetIni(const char* name, const char* value) {
     zend_string* key = zend_string_init(name, std::strlen(name), 0);
-    zend_alter_ini_entry_chars(key, value, std::strlen(value), PHP_INI_USER, PHP_INI_STAGE_RUNTIME);
+    zend_alter_ini_entry_chars(key, value, std::strlen(value), PHP_INI_SYSTEM,
+                               PHP_INI_STAGE_RUNTIME);
     zend_string_release(key);
 }
 
-}  // namespace
-
-PhpEngine::PhpEngine(PhpEngineSettings settings) : settings_(std::move(settings)) {}
-
-PhpEngine::~PhpEngine() {
-    Shutdown();
-}
-
-bool PhpEngine::IsErrorLevel(int level) {
-    switch (level) {
-        case E_ERROR:
-        case E_PARSE:
-        case E_CORE_ERROR:
-        case E_COMPILE_ERROR:
-        case E_USER_ERROR:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void PhpEngine::Start() {
+void EmbedPhpEngine::Start() {
     if (running_) {
         return;
     }
@@ -110,7 +110,7 @@ void PhpEngine::Start() {
     zend_error_cb = ErrorCallback;
 }
 
-void PhpEngine::RunFile(const std::string& path, const TScriptVariables& variables) {
+void EmbedPhpEngine::RunFile(const std::string& path, const TScriptVariables& variables) {
     if (!running_) {
         throw Error("Błąd ładowania silnika PHP");
     }
@@ -125,7 +125,7 @@ void PhpEngine::RunFile(const std::string& path, const TScriptVariables& variabl
     g_variables = nullptr;
 }
 
-void PhpEngine::Shutdown() {
+void EmbedPhpEngine::Shutdown() {
     if (!running_) {
         return;
     }
@@ -143,4 +143,10 @@ void PhpEngine::Shutdown() {
     g_variables = nullptr;
 }
 
+}  // namespace
 }  // namespace zz
+
+extern "C" __attribute__((visibility("default"))) zz::PhpEngine* ZzCreatePhpEngine(
+    zz::PhpEngineSettings* settings) {
+    return new zz::EmbedPhpEngine(std::move(*settings));
+}
