@@ -1,0 +1,132 @@
+#include "delivery/CurlSession.h"
+
+#include <cctype>
+#include <iterator>
+#include <memory>
+#include <mutex>
+
+#include "app/core/Error.h"
+
+namespace zz {
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsReplyCode(const std::string& line) {
+    return line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+           std::isdigit(static_cast<unsigned char>(line[1])) &&
+           std::isdigit(static_cast<unsigned char>(line[2])) &&
+           (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+}
+
+}  // namespace
+
+CurlSession::CurlSession() {
+    GlobalInit();
+    handle_ = curl_easy_init();
+    if (!handle_)
+        throw Error("Nie można utworzyć klienta libcurl");
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 1L);
+    // The trace goes to OnDebug only, which keeps the server's lines and drops
+    // everything else; no trace is ever written to stderr.
+    curl_easy_setopt(handle_, CURLOPT_DEBUGFUNCTION, &CurlSession::OnDebug);
+    curl_easy_setopt(handle_, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(handle_, CURLOPT_VERBOSE, 1L);
+}
+
+CurlSession::~CurlSession() {
+    if (handle_)
+        curl_easy_cleanup(handle_);
+}
+
+CURLcode CurlSession::Perform() {
+    replies_.clear();
+    pending_.clear();
+    errorBuffer_[0] = '\0';
+    return curl_easy_perform(handle_);
+}
+
+int CurlSession::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    if (type == CURLINFO_HEADER_IN)
+        static_cast<CurlSession*>(self)->TakeIncoming(data, size);
+    return 0;
+}
+
+void CurlSession::TakeIncoming(const char* data, size_t size) {
+    pending_.append(data, size);
+    std::size_t end;
+    while ((end = pending_.find('\n')) != std::string::npos) {
+        std::string line = pending_.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        replies_.push_back(std::move(line));
+        pending_.erase(0, end + 1);
+    }
+}
+
+std::string CurlSession::FailureText(CURLcode code) const {
+    // The closing "221" of a QUIT that libcurl sends after a failure is never the cause.
+    auto last = replies_.rbegin();
+    while (last != replies_.rend() && last->rfind("221", 0) == 0)
+        ++last;
+    if (last != replies_.rend() && IsReplyCode(*last) && ((*last)[0] == '4' || (*last)[0] == '5')) {
+        // A multi-line reply ("550-a", "550 b") is given as one text.
+        const std::string replyCode = last->substr(0, 3);
+        auto first = last;
+        while (std::next(first) != replies_.rend() && IsReplyCode(*std::next(first)) &&
+               std::next(first)->compare(0, 3, replyCode) == 0 && (*std::next(first))[3] == '-')
+            ++first;
+        std::string text;
+        for (auto it = first;; --it) {
+            std::string part = it->size() > 4 ? it->substr(4) : std::string();
+            if (!text.empty() && !part.empty())
+                text += ' ';
+            text += part;
+            if (it == last)
+                break;
+        }
+        if (!text.empty())
+            return text;
+    }
+    if (errorBuffer_[0] != '\0')
+        return errorBuffer_;
+    return curl_easy_strerror(code);
+}
+
+std::string BuildCurlUrl(const std::string& scheme, const std::string& host, int port,
+                         const std::string& path) {
+    GlobalInit();
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (!url)
+        throw Error("Brak pamięci");
+    if (host.empty())
+        throw Error("Nie podano adresu serwera");
+    // A name with '/', '@', ':' and the like could redirect the request; libcurl
+    // checks the host part on its own, brackets an IPv6 literal.
+    std::string hostPart = host;
+    if (host.find(':') != std::string::npos && host.front() != '[')
+        hostPart = "[" + host + "]";
+    const std::string portText = std::to_string(port);
+    CURLUcode rc = curl_url_set(url.get(), CURLUPART_SCHEME, scheme.c_str(), 0);
+    if (!rc)
+        rc = curl_url_set(url.get(), CURLUPART_HOST, hostPart.c_str(), 0);
+    if (!rc)
+        rc = curl_url_set(url.get(), CURLUPART_PORT, portText.c_str(), 0);
+    if (!rc)
+        rc = curl_url_set(url.get(), CURLUPART_PATH, ("/" + path).c_str(), CURLU_URLENCODE);
+    char* text = nullptr;
+    if (!rc)
+        rc = curl_url_get(url.get(), CURLUPART_URL, &text, 0);
+    if (rc)
+        throw Error("Nieprawidłowy adres serwera [" + host + "]: " + curl_url_strerror(rc));
+    std::string result(text);
+    curl_free(text);
+    return result;
+}
+
+}  // namespace zz

@@ -1,0 +1,48 @@
+#pragma once
+// One libcurl easy handle with the settings every delivery shares, and the
+// server's reply lines of the last transfer, so that a failure can carry the
+// server's own words. Only incoming protocol lines are kept: nothing the
+// client sends (user names, passwords, message data) is ever traced.
+#include <curl/curl.h>
+
+#include <string>
+#include <vector>
+
+namespace zz {
+
+class CurlSession {
+public:
+    CurlSession();
+    ~CurlSession();
+    CurlSession(const CurlSession&) = delete;
+    CurlSession& operator=(const CurlSession&) = delete;
+
+    CURL* Handle() const { return handle_; }
+
+    // Runs one transfer on the handle (the connection stays open for the next).
+    CURLcode Perform();
+
+    // Why the last Perform failed: the text of the server's last error reply
+    // (4xx/5xx, without its code) when the failure came with one, otherwise
+    // libcurl's own message.
+    std::string FailureText(CURLcode code) const;
+
+    // Reply lines received during the last Perform, without line ends.
+    const std::vector<std::string>& Replies() const { return replies_; }
+
+private:
+    static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
+    void TakeIncoming(const char* data, size_t size);
+
+    CURL* handle_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    std::vector<std::string> replies_;
+    std::string pending_;
+};
+
+// Builds "scheme://host:port/path" with the host checked and the path
+// percent-encoded; throws zz::Error on a host that is not a plain name or address.
+std::string BuildCurlUrl(const std::string& scheme, const std::string& host, int port,
+                         const std::string& path);
+
+}  // namespace zz

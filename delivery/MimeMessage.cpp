@@ -1,0 +1,260 @@
+#include "delivery/MimeMessage.h"
+
+#include <fcntl.h>
+#include <gmime/gmime.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "app/core/Encoding.h"
+#include "app/core/Error.h"
+
+namespace zz {
+namespace {
+
+void GMimeInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+template <typename T>
+struct GObjectDeleter {
+    void operator()(T* object) const {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+// GMime reads ';' as the end of a group; here it separates addresses like ','.
+std::string SemicolonsToCommas(const std::string& list) {
+    std::string out = list;
+    bool quoted = false;
+    int angle = 0, comment = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++comment;
+        } else if (c == ')' && comment > 0) {
+            --comment;
+        } else if (c == '<') {
+            ++angle;
+        } else if (c == '>' && angle > 0) {
+            --angle;
+        } else if (c == ';' && angle == 0 && comment == 0) {
+            out[i] = ',';
+        }
+    }
+    return out;
+}
+
+GPtr<InternetAddressList> ParseList(const std::string& text) {
+    GMimeInit();
+    const std::string prepared = SemicolonsToCommas(text);
+    return GPtr<InternetAddressList>(internet_address_list_parse(nullptr, prepared.c_str()));
+}
+
+void CollectMailboxes(InternetAddressList* list, std::vector<std::string>& out) {
+    if (!list)
+        return;
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
+            const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
+            if (addr && *addr)
+                out.emplace_back(addr);
+        } else if (INTERNET_ADDRESS_IS_GROUP(a)) {
+            CollectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
+        }
+    }
+}
+
+void UseCharset(InternetAddressList* list) {
+    for (int i = 0; list && i < internet_address_list_length(list); ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        internet_address_set_charset(a, MimeMessage::kCharset);
+        if (INTERNET_ADDRESS_IS_GROUP(a))
+            UseCharset(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)));
+    }
+}
+
+bool IsPlainAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 127 || (c < 32 && c != '\t'))
+            return false;
+    return text.find("=?") == std::string::npos;
+}
+
+// File names on disk are UTF-8 when they decode as such, else Windows-1250 bytes.
+std::string FileNameText(const std::string& name) {
+    if (g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr))
+        return name;
+    return FromCp1250(name);
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+GPtr<GMimeObject> MakeTextPart(const std::string& cp1250Text) {
+    GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(cp1250Text.data(), cp1250Text.size()));
+    GPtr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part.get()), content.get());
+    g_mime_text_part_set_charset(part.get(), MimeMessage::kCharset);
+    g_mime_part_set_content_encoding(
+        GMIME_PART(part.get()),
+        g_mime_part_get_best_content_encoding(GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+    return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
+}
+
+GPtr<GMimeObject> MakeAttachment(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error("Nie można otworzyć pliku " + path + ": " + std::strerror(errno));
+    GPtr<GMimeStream> stream(g_mime_stream_fs_new(fd));  // owns fd from here
+    GPtr<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
+    GPtr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part.get(), content.get());
+    g_mime_part_set_filename(part.get(), FileNameText(BaseName(path)).c_str());
+    g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
+    return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
+}
+
+}  // namespace
+
+std::string EncodeHeaderWords(const std::string& utf8) {
+    // 39 bytes give 52 Base64 characters: each word stays within 75 characters.
+    constexpr std::size_t kChunk = 39;
+    const std::string bytes = ToCp1250(utf8);
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+        const std::string piece = bytes.substr(at, kChunk);
+        gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(piece.data()), piece.size());
+        if (!out.empty())
+            out += "\n ";
+        out += std::string("=?") + MimeMessage::kCharset + "?B?" + b64 + "?=";
+        g_free(b64);
+    }
+    return out;
+}
+
+MimeMessage::MimeMessage() {
+    GMimeInit();
+    message_ = g_mime_message_new(TRUE);
+}
+
+MimeMessage::~MimeMessage() {
+    if (message_)
+        g_object_unref(message_);
+}
+
+void MimeMessage::SetSender(const std::string& address) {
+    InternetAddressList* from = g_mime_message_get_from(message_);
+    internet_address_list_clear(from);
+    auto parsed = ParseList(address);
+    if (parsed && internet_address_list_length(parsed.get()) > 0 &&
+        INTERNET_ADDRESS_IS_MAILBOX(internet_address_list_get_address(parsed.get(), 0))) {
+        UseCharset(parsed.get());
+        internet_address_list_add(from, internet_address_list_get_address(parsed.get(), 0));
+    } else {
+        GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.c_str()));
+        internet_address_list_add(from, mailbox.get());
+    }
+}
+
+void MimeMessage::SetRecipients(const std::string& addressList) {
+    InternetAddressList* to = g_mime_message_get_addresses(message_, GMIME_ADDRESS_TYPE_TO);
+    internet_address_list_clear(to);
+    auto parsed = ParseList(addressList);
+    if (parsed) {
+        UseCharset(parsed.get());
+        internet_address_list_append(to, parsed.get());
+    }
+}
+
+void MimeMessage::SetSubject(const std::string& subject) {
+    if (IsPlainAscii(subject)) {
+        g_mime_message_set_subject(message_, subject.c_str(), nullptr);
+        return;
+    }
+    // GMime would name the charset by its iconv alias; the message must say windows-1250.
+    g_mime_message_set_subject(message_, "", nullptr);
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message_)), "Subject");
+    g_mime_header_set_raw_value(header, (" " + EncodeHeaderWords(subject) + "\n").c_str());
+}
+
+void MimeMessage::SetBody(const std::string& text) {
+    // Line breaks of any kind become the message's own (CRLF when written).
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines += '\n';
+        } else {
+            lines += text[i];
+        }
+    }
+    body_ = ToCp1250(lines);
+}
+
+void MimeMessage::AddAttachment(const std::string& path) { attachments_.push_back(path); }
+
+std::string MimeMessage::SenderAddress() const {
+    std::vector<std::string> out;
+    CollectMailboxes(g_mime_message_get_from(message_), out);
+    return out.empty() ? std::string() : out.front();
+}
+
+std::vector<std::string> MimeMessage::RecipientAddresses() const {
+    std::vector<std::string> out;
+    CollectMailboxes(g_mime_message_get_addresses(message_, GMIME_ADDRESS_TYPE_TO), out);
+    return out;
+}
+
+std::string MimeMessage::Write() const {
+    GPtr<GMimeObject> text = MakeTextPart(body_);
+    if (attachments_.empty()) {
+        g_mime_message_set_mime_part(message_, text.get());
+    } else {
+        GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.get(), text.get());
+        for (const auto& path : attachments_)
+            g_mime_multipart_add(mixed.get(), MakeAttachment(path).get());
+        g_mime_message_set_mime_part(message_, GMIME_OBJECT(mixed.get()));
+    }
+    GDateTime* now = g_date_time_new_now_local();
+    g_mime_message_set_date(message_, now);
+    g_date_time_unref(now);
+    if (!g_mime_message_get_message_id(message_)) {
+        gchar* id = g_mime_utils_generate_message_id(nullptr);
+        g_mime_message_set_message_id(message_, id);
+        g_free(id);
+    }
+
+    GMimeFormatOptions* format = g_mime_format_options_clone(nullptr);
+    g_mime_format_options_set_newline_format(format, GMIME_NEWLINE_FORMAT_DOS);
+    GPtr<GMimeStream> out(g_mime_stream_mem_new());
+    const gssize written = g_mime_object_write_to_stream(GMIME_OBJECT(message_), format, out.get());
+    g_mime_format_options_free(format);
+    if (written < 0)
+        throw Error(std::string("Błąd zapisu wiadomości: ") + std::strerror(errno));
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+}  // namespace zz

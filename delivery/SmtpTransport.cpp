@@ -1,0 +1,138 @@
+#include "delivery/SmtpTransport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "app/core/Error.h"
+#include "delivery/CurlSession.h"
+
+namespace zz {
+namespace {
+
+// Waits this long for any reply once connected, and gives up a transfer that
+// moves less than a byte per second for this long: no hang on a dead peer.
+constexpr long kReplyTimeoutS = 60;
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct ReadCursor {
+    const std::string* data;
+    std::size_t offset = 0;
+};
+
+size_t ReadMessage(char* buffer, size_t size, size_t count, void* user) {
+    auto* cursor = static_cast<ReadCursor*>(user);
+    const std::size_t n = std::min(size * count, cursor->data->size() - cursor->offset);
+    std::memcpy(buffer, cursor->data->data() + cursor->offset, n);
+    cursor->offset += n;
+    return n;
+}
+
+std::string LocalHostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return name;
+}
+
+// An address with a line break or another control character would smuggle a
+// command into the dialogue.
+void CheckAddress(const std::string& address) {
+    if (std::any_of(address.begin(), address.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        throw Error("Nieprawidłowy adres e-mail [" + address + "]");
+}
+
+// The mechanisms the server listed in its EHLO reply ("250-AUTH LOGIN PLAIN").
+bool OffersAuth(const std::vector<std::string>& replies, bool* offersLogin) {
+    bool offersAny = false;
+    *offersLogin = false;
+    for (const auto& line : replies) {
+        if (line.size() < 9 || line.compare(0, 3, "250") != 0)
+            continue;
+        std::string rest = line.substr(4);
+        std::transform(rest.begin(), rest.end(), rest.begin(), ::toupper);
+        if (rest.rfind("AUTH", 0) != 0 || (rest.size() > 4 && rest[4] != ' ' && rest[4] != '='))
+            continue;
+        offersAny = true;
+        rest += ' ';
+        if (rest.find(" LOGIN ") != std::string::npos || rest.find("=LOGIN ") != std::string::npos)
+            *offersLogin = true;
+    }
+    return offersAny;
+}
+
+CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer& server,
+                 bool withLogin, const std::string& from, curl_slist* recipients,
+                 const std::string& message) {
+    CURL* h = session.Handle();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kSmtpConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    if (withLogin) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, server.user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, server.password.c_str());
+        curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    } else {
+        curl_easy_setopt(h, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(h, CURLOPT_PASSWORD, nullptr);
+        curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, nullptr);
+    }
+    const std::string mailFrom = "<" + from + ">";
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, mailFrom.c_str());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients);
+    ReadCursor cursor{&message};
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadMessage);
+    curl_easy_setopt(h, CURLOPT_READDATA, &cursor);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    return session.Perform();
+}
+
+}  // namespace
+
+void SendSmtp(const SmtpServer& server, const std::string& from,
+              const std::vector<std::string>& recipients, const std::string& message) {
+    if (server.host.empty())
+        throw Error("Nie podano adresu serwera SMTP");
+    CheckAddress(from);
+    if (recipients.empty())
+        throw Error("Brak adresu odbiorcy wiadomości");
+    Slist rcpt;
+    for (const auto& r : recipients) {
+        CheckAddress(r);
+        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + r + ">").c_str());
+        if (!grown)
+            throw Error("Brak pamięci");
+        rcpt.release();
+        rcpt.reset(grown);
+    }
+    // The URL path is the name libcurl greets the server with.
+    const std::string url =
+        BuildCurlUrl("smtp", server.host, server.port > 0 ? server.port : 25, LocalHostName());
+
+    CurlSession session;
+    const bool withLogin = !server.user.empty();
+    CURLcode rc = Attempt(session, url, server, withLogin, from, rcpt.get(), message);
+    bool offersLogin = false;
+    if (rc == CURLE_LOGIN_DENIED && withLogin && OffersAuth(session.Replies(), &offersLogin) &&
+        !offersLogin) {
+        // libcurl gives up when the server offers AUTH but not LOGIN; without
+        // LOGIN the message goes without logging in. Nothing was sent yet.
+        rc = Attempt(session, url, server, false, from, rcpt.get(), message);
+    }
+    if (rc != CURLE_OK)
+        throw Error(session.FailureText(rc));
+}
+
+}  // namespace zz

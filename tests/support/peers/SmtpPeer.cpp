@@ -1,0 +1,56 @@
+#include "tests/support/peers/SmtpPeer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace zz::test {
+
+SmtpPeer::SmtpPeer(const SmtpPeerOptions& options) {
+    // "--key=value" keeps values that begin with '-' or are empty intact.
+    std::vector<std::string> args{"--dir=" + folder_.Path(), "--auth=" + options.auth,
+                                  "--user=" + options.user, "--password=" + options.password};
+    for (const auto& r : options.refuseRecipients)
+        args.push_back("--refuse-rcpt=" + r);
+    if (options.noEhlo)
+        args.push_back("--no-ehlo");
+    process_ = std::make_unique<PeerProcess>("smtp_peer.py", args);
+}
+
+std::vector<ReceivedMail> SmtpPeer::Messages() const {
+    std::vector<ReceivedMail> mails;
+    for (int n = 1;; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d", n);
+        const std::string base = folder_.Path() + name;
+        if (!std::filesystem::exists(base + ".eml"))
+            break;
+        ReceivedMail mail;
+        mail.data = ReadWholeFile(base + ".eml");
+        for (const auto& line : ReadLines(base + ".env")) {
+            auto eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            std::string_view key(line.data(), eq);
+            std::string value = line.substr(eq + 1);
+            if (key == "mail_from")
+                mail.mailFrom = value;
+            else if (key == "rcpt_to")
+                mail.rcptTo.push_back(value);
+            else if (key == "auth_mechanism")
+                mail.authMechanism = value;
+            else if (key == "auth_user")
+                mail.authUser = value;
+            else if (key == "auth_password")
+                mail.authPassword = value;
+        }
+        mails.push_back(std::move(mail));
+    }
+    return mails;
+}
+
+std::vector<std::string> SmtpPeer::Commands() const {
+    return ReadLines(folder_.Path() + "commands.log");
+}
+
+}  // namespace zz::test

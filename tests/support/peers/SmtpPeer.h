@@ -1,0 +1,45 @@
+#pragma once
+// The SMTP test server (smtp_peer.py) on 127.0.0.1 with its own message folder.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/peers/PeerProcess.h"
+#include "tests/support/peers/TempFolder.h"
+
+namespace zz::test {
+
+struct SmtpPeerOptions {
+    std::string auth;      // AUTH mechanisms offered: "" none, "LOGIN", "LOGIN,PLAIN", "PLAIN"
+    std::string user;      // the one accepted login
+    std::string password;
+    std::vector<std::string> refuseRecipients;  // answered with 550
+    bool noEhlo = false;                        // EHLO answered with 502 (HELO fallback)
+};
+
+struct ReceivedMail {
+    std::string mailFrom;
+    std::vector<std::string> rcptTo;
+    std::string authMechanism;  // empty when the client did not log in
+    std::string authUser;
+    std::string authPassword;
+    std::string data;  // the message bytes as received after DATA
+};
+
+class SmtpPeer {
+public:
+    explicit SmtpPeer(const SmtpPeerOptions& options = {});
+
+    int Port() const { return process_->Port(); }
+    const std::string& Folder() const { return folder_.Path(); }
+    // Accepted messages in the order of arrival.
+    std::vector<ReceivedMail> Messages() const;
+    // "EHLO x", "HELO x", "AUTH LOGIN user", "MAIL FROM:a", "RCPT TO:b", "DATA".
+    std::vector<std::string> Commands() const;
+
+private:
+    TempFolder folder_{"zz-smtp"};
+    std::unique_ptr<PeerProcess> process_;
+};
+
+}  // namespace zz::test

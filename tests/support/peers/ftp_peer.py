@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""FTP test peer on 127.0.0.1 (pyftpdlib), started by the test fixtures.
+
+One account (--user/--password, blanks kept) whose home is --root. Prints
+"PORT <n>" on stdout once it accepts connections, then serves until SIGTERM.
+Every command received is appended to --log as one line, exactly as sent
+(PASS included: this is a test server). STOR of a name given with
+--refuse-stor is answered with 550 and stores nothing.
+"""
+import argparse
+import os
+import signal
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--root", required=True, help="home folder of the account")
+    p.add_argument("--user", required=True)
+    p.add_argument("--password", required=True)
+    p.add_argument("--log", required=True, help="file that receives the command log")
+    p.add_argument("--refuse-stor", action="append", default=[],
+                   help="file name whose STOR is refused with 550 (repeatable)")
+    return p.parse_args()
+
+
+def main():
+    args = parse_args()
+    os.makedirs(args.root, exist_ok=True)
+    refused = set(args.refuse_stor)
+
+    class Handler(FTPHandler):
+        auth_failed_timeout = 0
+        banner = "zz-ftp-peer ready."
+
+        def pre_process_command(self, line, cmd, arg):
+            with open(args.log, "a", encoding="utf-8") as f:
+                f.write(line + "\n")
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_STOR(self, file, mode="w"):
+            if os.path.basename(file) in refused:
+                self.respond("550 Brak prawa zapisu pliku.")
+                return None
+            return super().ftp_STOR(file, mode)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    Handler.authorizer = authorizer
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    port = server.socket.getsockname()[1]
+
+    def stop(*_):
+        server.close_all()
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    print("PORT %d" % port, flush=True)
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    import logging
+    logging.basicConfig(level=logging.WARNING)
+    main()

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""SMTP test peer on 127.0.0.1 (aiosmtpd), started by the test fixtures.
+
+Prints "PORT <n>" on stdout once it accepts connections, then serves until
+SIGTERM. Every accepted message is stored in --dir as NNNN.eml (the DATA bytes
+exactly as received) with NNNN.env beside it (one "key=value" per line:
+mail_from, rcpt_to (repeated), auth_mechanism, auth_user, auth_password).
+Every command seen is appended to --dir/commands.log, one line each.
+"""
+import argparse
+import asyncio
+import os
+import signal
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--dir", required=True, help="folder for received messages")
+    p.add_argument("--auth", default="",
+                   help="comma-separated AUTH mechanisms to offer (e.g. LOGIN,PLAIN); empty: no AUTH")
+    p.add_argument("--user", default="", help="accepted user name")
+    p.add_argument("--password", default="", help="accepted password")
+    p.add_argument("--refuse-rcpt", action="append", default=[],
+                   help="recipient address answered with 550 (repeatable)")
+    p.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
+    return p.parse_args()
+
+
+class Recorder:
+    def __init__(self, args):
+        self.args = args
+        self.count = 0
+        self.log_path = os.path.join(args.dir, "commands.log")
+
+    def log(self, line):
+        with open(self.log_path, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+    # aiosmtpd handler hooks
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        self.log("EHLO " + hostname)
+        session.host_name = hostname
+        if self.args.no_ehlo:
+            return ["502 5.5.1 EHLO not implemented"]
+        if not self.args.auth:
+            responses = [r for r in responses if not r[4:].startswith("AUTH")]
+        return responses
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        self.log("HELO " + hostname)
+        session.host_name = hostname
+        return "250 " + server.hostname
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        self.log("MAIL FROM:" + address)
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        self.log("RCPT TO:" + address)
+        if address.lower() in (a.lower() for a in self.args.refuse_rcpt):
+            return "550 5.1.1 Odbiorca odrzucony: " + address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.log("DATA")
+        self.count += 1
+        base = os.path.join(self.args.dir, "%04d" % self.count)
+        lines = ["mail_from=" + (envelope.mail_from or "")]
+        lines += ["rcpt_to=" + r for r in envelope.rcpt_tos]
+        auth = getattr(session, "zz_auth", None)
+        if auth:
+            lines += ["auth_mechanism=" + auth[0], "auth_user=" + auth[1],
+                      "auth_password=" + auth[2]]
+        with open(base + ".env.tmp", "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        with open(base + ".eml.tmp", "wb") as f:
+            f.write(envelope.original_content)
+        os.rename(base + ".env.tmp", base + ".env")
+        os.rename(base + ".eml.tmp", base + ".eml")
+        return "250 Message accepted for delivery"
+
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        if not isinstance(auth_data, LoginPassword):
+            return AuthResult(success=False, handled=False)
+        user = auth_data.login.decode("utf-8", "replace")
+        password = auth_data.password.decode("utf-8", "replace")
+        self.log("AUTH %s %s" % (mechanism, user))
+        ok = user == self.args.user and password == self.args.password
+        if ok:
+            session.zz_auth = (mechanism, user, password)
+        return AuthResult(success=ok, handled=False)
+
+
+async def main():
+    args = parse_args()
+    os.makedirs(args.dir, exist_ok=True)
+    recorder = Recorder(args)
+    offered = [m.strip().upper() for m in args.auth.split(",") if m.strip()]
+    exclude = [m for m in ("LOGIN", "PLAIN") if m not in offered]
+    loop = asyncio.get_running_loop()
+
+    def factory():
+        return SMTP(recorder, hostname="zz-smtp-peer", auth_require_tls=False,
+                    auth_exclude_mechanism=exclude, authenticator=recorder.authenticate,
+                    loop=loop)
+
+    server = await loop.create_server(factory, host="127.0.0.1", port=0)
+    port = server.sockets[0].getsockname()[1]
+    stop = loop.create_future()
+    loop.add_signal_handler(signal.SIGTERM, stop.set_result, None)
+    loop.add_signal_handler(signal.SIGINT, stop.set_result, None)
+    print("PORT %d" % port, flush=True)
+    await stop
+    server.close()
+
+
+if __name__ == "__main__":
+    asyncio.run(main())
+    sys.exit(0)
