@@ -112,13 +112,20 @@ std::string BuildCurlUrl(const std::string& scheme, const std::string& host, int
     if (host.find(':') != std::string::npos && host.front() != '[')
         hostPart = "[" + host + "]";
     const std::string portText = std::to_string(port);
+    // Every byte but letters, digits and "-._~" is escaped, so that a file
+    // name never reads as a folder, a ";type=" suffix or a query.
+    char* escapedRaw = curl_easy_escape(nullptr, path.data(), static_cast<int>(path.size()));
+    if (!escapedRaw)
+        throw Error("Brak pamięci");
+    const std::string escaped(escapedRaw);
+    curl_free(escapedRaw);
     CURLUcode rc = curl_url_set(url.get(), CURLUPART_SCHEME, scheme.c_str(), 0);
     if (!rc)
         rc = curl_url_set(url.get(), CURLUPART_HOST, hostPart.c_str(), 0);
     if (!rc)
         rc = curl_url_set(url.get(), CURLUPART_PORT, portText.c_str(), 0);
     if (!rc)
-        rc = curl_url_set(url.get(), CURLUPART_PATH, ("/" + path).c_str(), CURLU_URLENCODE);
+        rc = curl_url_set(url.get(), CURLUPART_PATH, ("/" + escaped).c_str(), 0);
     char* text = nullptr;
     if (!rc)
         rc = curl_url_get(url.get(), CURLUPART_URL, &text, 0);

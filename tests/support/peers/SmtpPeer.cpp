@@ -26,7 +26,8 @@ std::vector<ReceivedMail> SmtpPeer::Messages() const {
         if (!std::filesystem::exists(base + ".eml"))
             break;
         ReceivedMail mail;
-        mail.data = ReadWholeFile(base + ".eml");
+        mail.emlPath = base + ".eml";
+        mail.data = ReadWholeFile(mail.emlPath);
         for (const auto& line : ReadLines(base + ".env")) {
             auto eq = line.find('=');
             if (eq == std::string::npos)

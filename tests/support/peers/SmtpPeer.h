@@ -23,7 +23,8 @@ struct ReceivedMail {
     std::string authMechanism;  // empty when the client did not log in
     std::string authUser;
     std::string authPassword;
-    std::string data;  // the message bytes as received after DATA
+    std::string data;     // the message bytes as received after DATA
+    std::string emlPath;  // the file that holds them (for ParseMail)
 };
 
 class SmtpPeer {

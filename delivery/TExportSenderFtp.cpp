@@ -1,0 +1,112 @@
+#include "delivery/TExportSenderFtp.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/Encoding.h"
+#include "app/core/Error.h"
+#include "app/core/EventLog.h"
+#include "delivery/CurlSession.h"
+#include "delivery/RecordText.h"
+#include "jobs/files/WorkDirs.h"
+
+namespace zz {
+namespace {
+
+constexpr long kReplyTimeoutS = 60;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+size_t ReadFile(char* buffer, size_t size, size_t count, void* file) {
+    return std::fread(buffer, size, count, static_cast<std::FILE*>(file));
+}
+
+// A line break in a user name or password would smuggle in a command.
+void CheckLoginText(const std::string& text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
+        throw Error("Niedozwolony znak w nazwie użytkownika lub haśle serwera ftp");
+}
+
+void Check(CurlSession& session, CURLcode rc) {
+    if (rc != CURLE_OK)
+        throw Error(session.FailureText(rc));
+}
+
+}  // namespace
+
+TExportSenderFtp::TExportSenderFtp() : info_(std::make_unique<TGenerateInfo>()) {
+    std::memset(info_.get(), 0, sizeof(TGenerateInfo));
+}
+
+TExportSenderFtp::TExportSenderFtp(const TGenerateInfo& info) : TExportSenderFtp() {
+    SetGenerateInfo(info);
+}
+
+TExportSenderFtp::~TExportSenderFtp() = default;
+
+void TExportSenderFtp::SetGenerateInfo(const TGenerateInfo& info) {
+    std::memcpy(info_.get(), &info, sizeof info);
+}
+
+void TExportSenderFtp::UploadFiles() {
+    AddLog("Wysyłam pliki na serwer ftp", 'L');
+    const TJobInfo& job = info_->JobInfo;
+    const std::string dir = RecordText(info_->Dir);
+    const std::string host = Trim(RecordText(job.FtpHost));
+    const int port = job.FtpPort > 0 ? job.FtpPort : 21;
+    // As stored: at most 32 characters, blanks kept.
+    const std::string user = RecordText(job.FtpUser);
+    const std::string password = RecordText(job.FtpPass);
+    CheckLoginText(user);
+    CheckLoginText(password);
+    {
+        CurlSession session;
+        CURL* h = session.Handle();
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kFtpConnectTimeoutMs);
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
+        curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
+
+        // Connect and log in once; every upload below reuses this connection.
+        const std::string home = BuildCurlUrl("ftp", host, port, "");
+        curl_easy_setopt(h, CURLOPT_URL, home.c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        Check(session, session.Perform());
+
+        curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFile);
+        for (const std::string& name : files_ ? *files_ : std::vector<std::string>{}) {
+            const std::string path = dir + name;
+            std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
+            struct stat st {};
+            if (!file || ::fstat(fileno(file.get()), &st) != 0)
+                throw Error("Nie można otworzyć pliku " + path + ": " + std::strerror(errno));
+            const std::string url = BuildCurlUrl("ftp", host, port, name);
+            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(h, CURLOPT_READDATA, file.get());
+            curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+            Check(session, session.Perform());
+        }
+    }  // closing the session sends QUIT
+    LogOk("Pliki wysłane poprawnie");
+}
+
+void SendJobByFtp(const TGenerateInfo& info) {
+    const std::vector<std::string> files = ListFiles(RecordText(info.Dir), "*");
+    TExportSenderFtp sender(info);
+    sender.SetFiles(&files);
+    sender.UploadFiles();
+}
+
+}  // namespace zz

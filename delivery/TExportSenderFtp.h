@@ -1,0 +1,39 @@
+#pragma once
+// FTP delivery of one job: every listed file of the working folder is stored
+// under its bare name on the module's server, over one connection.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/zavuzada_plugin.h"
+
+namespace zz {
+
+constexpr long kFtpConnectTimeoutMs = 2000;
+
+class TExportSenderFtp {
+public:
+    TExportSenderFtp();
+    explicit TExportSenderFtp(const TGenerateInfo& info);
+    ~TExportSenderFtp();
+    TExportSenderFtp(const TExportSenderFtp&) = delete;
+    TExportSenderFtp& operator=(const TExportSenderFtp&) = delete;
+
+    // The caller keeps the list; it must outlive UploadFiles.
+    void SetFiles(const std::vector<std::string>* names) { files_ = names; }
+    void SetGenerateInfo(const TGenerateInfo& info);
+
+    // Connects, logs in once, stores each file of Dir in list order (passive,
+    // binary), quits. Throws zz::Error with the server's reply text, libcurl's
+    // message or the file system's message; uploaded files stay on the server.
+    void UploadFiles();
+
+private:
+    const std::vector<std::string>* files_ = nullptr;
+    std::unique_ptr<TGenerateInfo> info_;
+};
+
+// The FTP branch of a job's send step: uploads every file of info.Dir.
+void SendJobByFtp(const TGenerateInfo& info);
+
+}  // namespace zz

@@ -1,0 +1,74 @@
+#include "delivery/TExportSenderMail.h"
+
+#include <cstring>
+
+#include "app/core/Encoding.h"
+#include "app/core/Error.h"
+#include "app/core/EventLog.h"
+#include "config/Config.h"
+#include "delivery/MailPlaceholders.h"
+#include "delivery/MimeMessage.h"
+#include "delivery/RecordText.h"
+#include "delivery/SmtpTransport.h"
+#include "jobs/files/WorkDirs.h"
+
+namespace zz {
+
+TExportSenderMail::TExportSenderMail() : message_(std::make_unique<MimeMessage>()) {}
+
+TExportSenderMail::TExportSenderMail(const ConfigValues& globals)
+    : globals_(std::make_unique<ConfigValues>(globals)), message_(std::make_unique<MimeMessage>()) {}
+
+TExportSenderMail::~TExportSenderMail() = default;
+
+void TExportSenderMail::PrepareMessage(const TGenerateInfo& info) {
+    info_ = std::make_unique<TGenerateInfo>();
+    std::memcpy(info_.get(), &info, sizeof info);
+    if (!globals_)
+        globals_ = std::make_unique<ConfigValues>(AppConfig().Values());
+    const TJobInfo& job = info_->JobInfo;
+
+    message_->SetSender(job.SmtpDedicated ? Trim(RecordText(job.SmtpEmail)) : globals_->smtpfrom);
+    message_->SetRecipients(RecordText(job.Email));
+    message_->SetSubject(ReplacePlaceholders(RecordText(job.EmailSubject)));
+    message_->SetBody(ReplacePlaceholders(RecordText(job.EmailMsg)));
+}
+
+std::string TExportSenderMail::ReplacePlaceholders(const std::string& text) const {
+    if (!info_)
+        return text;
+    return zz::ReplacePlaceholders(text, *info_);
+}
+
+void TExportSenderMail::AddAttachment(const std::string& path) { message_->AddAttachment(path); }
+
+void TExportSenderMail::SendMessage() {
+    AddLog("Wysyłam maila z dokumentami", 'L');
+    if (!info_ || !globals_)
+        throw Error("Błąd podczas wysyłania maila, wiadomość nie została przygotowana");
+    SmtpServer server{globals_->smtpsrv, globals_->smtpport, globals_->smtplogin, globals_->smtppass};
+    const TJobInfo& job = info_->JobInfo;
+    if (job.SmtpDedicated) {
+        server = SmtpServer{Trim(RecordText(job.SmtpHost)), job.SmtpPort,
+                            Trim(RecordText(job.SmtpUser)), RecordText(job.SmtpPass)};
+    }
+    server.user = Trim(server.user);  // a user name of blanks means no login
+    try {
+        const std::string data = message_->Write();
+        SendSmtp(server, message_->SenderAddress(), message_->RecipientAddresses(), data);
+    } catch (const std::exception& e) {
+        throw Error(std::string("Błąd podczas wysyłania maila, ") + e.what());
+    }
+    LogOk("Mail został wysłany");
+}
+
+void SendJobByMail(const TGenerateInfo& info) {
+    TExportSenderMail sender;
+    sender.PrepareMessage(info);
+    const std::string dir = RecordText(info.Dir);
+    for (const std::string& name : ListFiles(dir, "*"))
+        sender.AddAttachment(dir + name);
+    sender.SendMessage();
+}
+
+}  // namespace zz

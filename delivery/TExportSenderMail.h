@@ -1,0 +1,44 @@
+#pragma once
+// E-mail delivery of one job: one message with the module's subject and text
+// (placeholders filled) and the working folder's files as attachments, sent
+// through the global SMTP account of config.ini or the module's own server.
+#include <memory>
+#include <string>
+
+#include "sdk/zavuzada_plugin.h"
+
+namespace zz {
+
+class MimeMessage;
+struct ConfigValues;
+
+class TExportSenderMail {
+public:
+    // The global SMTP account is read from AppConfig() when the message is prepared.
+    TExportSenderMail();
+    // The global SMTP account taken from the given values instead.
+    explicit TExportSenderMail(const ConfigValues& globals);
+    ~TExportSenderMail();
+    TExportSenderMail(const TExportSenderMail&) = delete;
+    TExportSenderMail& operator=(const TExportSenderMail&) = delete;
+
+    // Copies the record; sets sender, recipients, subject and text.
+    void PrepareMessage(const TGenerateInfo& info);
+    // The placeholders of the prepared record filled into text.
+    std::string ReplacePlaceholders(const std::string& text) const;
+    // The file is read when the message is sent.
+    void AddAttachment(const std::string& path);
+    // Throws zz::Error "Błąd podczas wysyłania maila, " + the cause.
+    void SendMessage();
+
+private:
+    std::unique_ptr<ConfigValues> globals_;
+    std::unique_ptr<MimeMessage> message_;
+    std::unique_ptr<TGenerateInfo> info_;
+};
+
+// The e-mail branch of a job's send step: prepares the message from the job's
+// record, attaches every file of info.Dir in listing order and sends it.
+void SendJobByMail(const TGenerateInfo& info);
+
+}  // namespace zz

@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "app/core/Error.h"
+#include "delivery/TExportSenderFtp.h"
+#include "jobs/files/WorkDirs.h"
+#include "tests/delivery/MailFixture.h"
+#include "tests/support/peers/FtpPeer.h"
+
+namespace zz::delivery_test {
+namespace {
+
+class FtpTest : public DeliveryTest {
+protected:
+    // Points the job at the peer with the given login.
+    std::unique_ptr<TGenerateInfo> Job(const test::FtpPeer& peer, const std::string& user,
+                                       const std::string& password) {
+        auto info = NewInfo(Dir());
+        SetField(info->JobInfo.FtpHost, "127.0.0.1");
+        info->JobInfo.FtpPort = peer.Port();
+        SetField(info->JobInfo.FtpUser, user);
+        SetField(info->JobInfo.FtpPass, password);
+        return info;
+    }
+    // Uploads the folder as the job engine does; returns the error text or "".
+    static std::string Upload(const TGenerateInfo& info) {
+        try {
+            SendJobByFtp(info);
+            return "";
+        } catch (const Error& e) {
+            return e.what();
+        }
+    }
+    static std::vector<std::string> Matching(const std::vector<std::string>& commands,
+                                             const std::string& verb) {
+        std::vector<std::string> out;
+        std::copy_if(commands.begin(), commands.end(), std::back_inserter(out),
+                     [&](const std::string& c) { return c.rfind(verb, 0) == 0; });
+        return out;
+    }
+};
+
+TEST_F(FtpTest, EachFileIsStoredUnderItsBareNameInListingOrder) {
+    test::FtpPeer peer({.user = "jan", .password = "tajne"});
+    const std::string binary = NoiseBytes(70000, 3) + "\r\n\n\r";
+    WriteFile(Dir() + "faktura 1.txt", "linia\r\nlinia\n");
+    WriteFile(Dir() + "dane.bin", binary);
+    std::filesystem::create_directory(Dir() + "pod");
+
+    ASSERT_EQ(Upload(*Job(peer, "jan", "tajne")), "");
+
+    const auto names = ListFiles(Dir(), "*");
+    ASSERT_EQ(names.size(), 2u);
+    const auto commands = peer.Commands();
+    EXPECT_EQ(Matching(commands, "STOR "),
+              (std::vector<std::string>{"STOR " + names[0], "STOR " + names[1]}));
+    EXPECT_EQ(Matching(commands, "USER ").size(), 1u) << "one login for the whole job";
+    EXPECT_EQ(Matching(commands, "TYPE "), std::vector<std::string>{"TYPE I"});
+    EXPECT_TRUE(Matching(commands, "PORT ").empty() && Matching(commands, "EPRT ").empty())
+        << "passive mode only";
+    EXPECT_EQ(commands.back(), "QUIT");
+    for (const auto& name : names)
+        EXPECT_EQ(ReadFile(peer.Root() + name), ReadFile(Dir() + name)) << name;
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"L Wysyłam pliki na serwer ftp",
+                                                    "S Pliki wysłane poprawnie"}));
+}
+
+TEST_F(FtpTest, EmptyFolderLogsInAndQuitsWithoutUploads) {
+    test::FtpPeer peer({.user = "jan", .password = "tajne"});
+    ASSERT_EQ(Upload(*Job(peer, "jan", "tajne")), "");
+    const auto commands = peer.Commands();
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(commands[0], "USER jan");
+    EXPECT_EQ(commands[1], "PASS tajne");
+    EXPECT_EQ(commands.back(), "QUIT");
+    EXPECT_TRUE(Matching(commands, "STOR").empty());
+    EXPECT_NE(AllLog().find("S Pliki wysłane poprawnie"), std::string::npos);
+}
+
+TEST_F(FtpTest, RefusedStoreOnTheSecondFileKeepsTheFirstAndRaisesServerText) {
+    test::FtpPeer peer({.user = "jan", .password = "tajne", .refuseStor = {"2.txt"}});
+    WriteFile(Dir() + "1.txt", "jeden");
+    WriteFile(Dir() + "2.txt", "dwa");
+    WriteFile(Dir() + "3.txt", "trzy");
+    auto info = Job(peer, "jan", "tajne");
+    const std::vector<std::string> order{"1.txt", "2.txt", "3.txt"};
+    TExportSenderFtp sender(*info);
+    sender.SetFiles(&order);
+    try {
+        sender.UploadFiles();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Brak prawa zapisu pliku.");
+    }
+    EXPECT_EQ(ReadFile(peer.Root() + "1.txt"), "jeden");
+    EXPECT_FALSE(std::filesystem::exists(peer.Root() + "2.txt"));
+    EXPECT_FALSE(std::filesystem::exists(peer.Root() + "3.txt"));
+    EXPECT_EQ(AllLog().find("Pliki wysłane poprawnie"), std::string::npos);
+}
+
+TEST_F(FtpTest, LongUserNameArrivesCutTo32WithBlanksKept) {
+    const std::string user40 = " użytkownik z długą nazwą  ponad 32 znaki";
+    const std::string user32 = Cp1250Left(user40, 32);
+    ASSERT_EQ(Cp1250Length(user32), 32u);
+    test::FtpPeer peer({.user = user32, .password = " hasło "});
+    auto info = Job(peer, user40, " hasło ");
+    info->JobInfo.FtpUser[0] = 200;  // a length byte beyond the field is clamped too
+    ASSERT_EQ(Upload(*info), "");
+    EXPECT_EQ(peer.Commands().at(0), "USER " + user32);
+    EXPECT_EQ(peer.Commands().at(1), "PASS  hasło ");
+}
+
+TEST_F(FtpTest, WrongPasswordRaisesServerTextWithoutThePassword) {
+    test::FtpPeer peer({.user = "jan", .password = "dobre"});
+    WriteFile(Dir() + "a.txt", "a");
+    const std::string secret = "ZleHaslo#77";
+    ::testing::internal::CaptureStderr();
+    const std::string error = Upload(*Job(peer, "jan", secret));
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, "Authentication failed.");
+    EXPECT_TRUE(Matching(peer.Commands(), "STOR").empty());
+    EXPECT_EQ(AllLog().find(secret), std::string::npos);
+    EXPECT_EQ(trace.find(secret), std::string::npos);
+}
+
+TEST_F(FtpTest, UnreachableServerAndMissingLocalFileRaise) {
+    test::FtpPeer peer({.user = "jan", .password = "tajne"});
+    auto info = Job(peer, "jan", "tajne");
+    info->JobInfo.FtpPort = ClosedPort();
+    EXPECT_NE(Upload(*info), "");
+
+    info->JobInfo.FtpPort = peer.Port();
+    const std::vector<std::string> missing{"nie-ma.txt"};
+    TExportSenderFtp sender(*info);
+    sender.SetFiles(&missing);
+    try {
+        sender.UploadFiles();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("nie-ma.txt"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace zz::delivery_test

@@ -1,0 +1,247 @@
+#include <chrono>
+
+#include "app/core/Error.h"
+#include "delivery/TExportSenderMail.h"
+#include "jobs/files/WorkDirs.h"
+#include "tests/delivery/MailFixture.h"
+
+namespace zz::delivery_test {
+namespace {
+
+constexpr char kPrefix[] = "Błąd podczas wysyłania maila, ";
+
+class MailTest : public DeliveryTest {
+protected:
+    void SetUp() override {
+        DeliveryTest::SetUp();
+        info_ = NewInfo(Dir());
+        SetField(info_->JobInfo.Email, "odbiorca@example.pl");
+        SetField(info_->JobInfo.EmailSubject, "Dokumenty");
+        SetField(info_->JobInfo.EmailMsg, "W załączeniu dokumenty.");
+    }
+    // Sends the job's folder as the job engine does; returns the error text or "".
+    std::string Send(const ConfigValues& globals) {
+        try {
+            TExportSenderMail sender(globals);
+            sender.PrepareMessage(*info_);
+            for (const auto& name : ListFiles(Dir(), "*"))
+                sender.AddAttachment(Dir() + name);
+            sender.SendMessage();
+            return "";
+        } catch (const Error& e) {
+            return e.what();
+        }
+    }
+    std::unique_ptr<TGenerateInfo> info_;
+};
+
+TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
+    test::SmtpPeer peer;
+    TJobInfo& job = info_->JobInfo;
+    SetField(job.Email, "Jan Kowalski <jan@odbiorca.pl>, zamowienia@odbiorca.pl");
+    SetField(job.EmailSubject, "Dokumenty od firmy <frmlogo>: <DOKSYMBOL>, <DOKSYMBOL>");
+    SetField(job.EmailMsg, "Szanowni Państwo,\r\nw załączeniu <DOKSYMBOL> z <DOKDATA>.\r\n<FRMNAZWA>");
+    SetField(job.FrmLogo, "Zakład Łódź");
+    SetField(job.FrmNazwa, "Żółć <KONNAZWA>");
+    SetField(job.KonNazwa, "Gęś S.A.");
+    SetField(info_->ExDok.Oew.Dokument, "FV/12/2024");
+    info_->ExDok.Oew.Data = 45322;
+    const std::string binary = NoiseBytes(3000, 1) + std::string("\r\n.\r\n\0end", 9);
+    WriteFile(Dir() + "faktura.txt", "Pozycja 1\r\n.\r\nŁódź\n");
+    WriteFile(Dir() + "dane.bin", binary);
+    WriteFile(Dir() + "zamówienie ąę.xml", "<x/>");
+
+    ASSERT_EQ(Send(Globals(peer.Port())), "");
+
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].mailFrom, "biuro@firma.pl");
+    EXPECT_EQ(mails[0].rcptTo, (std::vector<std::string>{"jan@odbiorca.pl", "zamowienia@odbiorca.pl"}));
+    EXPECT_EQ(mails[0].authMechanism, "");
+
+    auto parsed = test::ParseMail(mails[0].emlPath);
+    ASSERT_EQ(parsed.from.size(), 1u);
+    EXPECT_EQ(parsed.from[0].address, "biuro@firma.pl");
+    ASSERT_EQ(parsed.to.size(), 2u);
+    EXPECT_EQ(parsed.to[0].name, "Jan Kowalski");
+    EXPECT_EQ(parsed.to[0].address, "jan@odbiorca.pl");
+    EXPECT_EQ(parsed.to[1].name, "");
+    EXPECT_EQ(parsed.to[1].address, "zamowienia@odbiorca.pl");
+    EXPECT_EQ(parsed.subject, "Dokumenty od firmy Zakład Łódź: FV/12/2024, FV/12/2024");
+    EXPECT_EQ(parsed.subjectCharsets, "windows-1250");
+    EXPECT_EQ(parsed.body, "Szanowni Państwo,\nw załączeniu FV/12/2024 z 31.01.2024.\nŻółć Gęś S.A.\n");
+    EXPECT_EQ(parsed.bodyCharset, "windows-1250");
+    EXPECT_EQ(parsed.contentType, "multipart/mixed");
+
+    // Attachments in the folder's listing order, byte for byte.
+    const auto names = ListFiles(Dir(), "*");
+    ASSERT_EQ(parsed.attachments.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(parsed.attachments[i].fileName, names[i]);
+        EXPECT_EQ(parsed.attachments[i].bytes, ReadFile(Dir() + names[i])) << names[i];
+    }
+
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"L Wysyłam maila z dokumentami",
+                                                    "S Mail został wysłany"}));
+}
+
+TEST_F(MailTest, SemicolonsSeparateTooAndEmptyEntriesAreDropped) {
+    test::SmtpPeer peer;
+    SetField(info_->JobInfo.Email, "a@odbiorca.pl; ;\"Kowalski; Jan\" <b@odbiorca.pl>,,<>");
+    ASSERT_EQ(Send(Globals(peer.Port())), "");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcptTo, (std::vector<std::string>{"a@odbiorca.pl", "b@odbiorca.pl"}));
+    EXPECT_EQ(test::ParseMail(mails[0].emlPath).to.at(1).name, "Kowalski; Jan");
+}
+
+TEST_F(MailTest, FolderWithoutFilesStillSendsPlainMessage) {
+    test::SmtpPeer peer;
+    ASSERT_EQ(Send(Globals(peer.Port())), "");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    auto parsed = test::ParseMail(mails[0].emlPath);
+    EXPECT_EQ(parsed.contentType, "text/plain");
+    EXPECT_TRUE(parsed.attachments.empty());
+    EXPECT_EQ(parsed.body, "W załączeniu dokumenty.\n");
+}
+
+TEST_F(MailTest, DedicatedServerAndSenderReplaceTheGlobalOnes) {
+    test::SmtpPeer peer;
+    TJobInfo& job = info_->JobInfo;
+    job.SmtpDedicated = 1;
+    SetField(job.SmtpHost, "127.0.0.1");
+    job.SmtpPort = peer.Port();
+    SetField(job.SmtpEmail, "modul@firma.pl");
+    // The global account points nowhere: only the module's may be used.
+    ASSERT_EQ(Send(Globals(ClosedPort(), "globalny@firma.pl", "ktos", "haslo")), "");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].mailFrom, "modul@firma.pl");
+    EXPECT_EQ(test::ParseMail(mails[0].emlPath).from.at(0).address, "modul@firma.pl");
+    EXPECT_EQ(mails[0].authMechanism, "") << "module's user name is empty";
+}
+
+TEST_F(MailTest, ModuleServerIsIgnoredWithoutTheFlagAndUsedEvenWhenEmptyWithIt) {
+    test::SmtpPeer peer;
+    TJobInfo& job = info_->JobInfo;
+    SetField(job.SmtpHost, "serwer.nieistnieje.invalid");
+    job.SmtpPort = 1;
+    SetField(job.SmtpEmail, "modul@firma.pl");
+    ASSERT_EQ(Send(Globals(peer.Port())), "");
+    ASSERT_EQ(peer.Messages().size(), 1u);
+    EXPECT_EQ(peer.Messages()[0].mailFrom, "biuro@firma.pl");
+
+    job.SmtpDedicated = 1;
+    SetField(job.SmtpHost, "");
+    const std::string error = Send(Globals(peer.Port()));
+    EXPECT_EQ(error.rfind(kPrefix, 0), 0u) << error;
+    EXPECT_EQ(peer.Messages().size(), 1u);
+}
+
+TEST_F(MailTest, AuthLoginWithUserAndPasswordWhenUserIsSet) {
+    test::SmtpPeer peer({.auth = "LOGIN,PLAIN", .user = "jan.nowak", .password = "Tajne Hasło 1"});
+    ASSERT_EQ(Send(Globals(peer.Port(), "biuro@firma.pl", "jan.nowak", "Tajne Hasło 1")), "");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].authMechanism, "LOGIN");
+    EXPECT_EQ(mails[0].authUser, "jan.nowak");
+    EXPECT_EQ(mails[0].authPassword, "Tajne Hasło 1");
+}
+
+TEST_F(MailTest, NoAuthWhenUserIsBlankOrServerLacksLogin) {
+    {
+        test::SmtpPeer peer({.auth = "LOGIN", .user = "x", .password = "y"});
+        TJobInfo& job = info_->JobInfo;
+        job.SmtpDedicated = 1;
+        SetField(job.SmtpHost, "127.0.0.1");
+        job.SmtpPort = peer.Port();
+        SetField(job.SmtpEmail, "modul@firma.pl");
+        SetField(job.SmtpUser, "   ");
+        SetField(job.SmtpPass, "cokolwiek");
+        ASSERT_EQ(Send(Globals(ClosedPort())), "");
+        ASSERT_EQ(peer.Messages().size(), 1u);
+        for (const auto& command : peer.Commands())
+            EXPECT_EQ(command.rfind("AUTH", 0), std::string::npos) << command;
+    }
+    {
+        info_->JobInfo.SmtpDedicated = 0;
+        test::SmtpPeer peer({.auth = "PLAIN", .user = "jan", .password = "p"});
+        ASSERT_EQ(Send(Globals(peer.Port(), "biuro@firma.pl", "jan", "p")), "");
+        ASSERT_EQ(peer.Messages().size(), 1u);
+        EXPECT_EQ(peer.Messages()[0].authMechanism, "");
+    }
+}
+
+TEST_F(MailTest, HeloWhenTheServerRefusesEhlo) {
+    test::SmtpPeer peer({.noEhlo = true});
+    ASSERT_EQ(Send(Globals(peer.Port())), "");
+    ASSERT_EQ(peer.Messages().size(), 1u);
+    auto commands = peer.Commands();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[0].rfind("EHLO ", 0), 0u);
+    EXPECT_EQ(commands[1].rfind("HELO ", 0), 0u);
+}
+
+TEST_F(MailTest, RefusedLoginGivesServerTextAndNeverThePassword) {
+    test::SmtpPeer peer({.auth = "LOGIN", .user = "jan", .password = "dobre"});
+    const std::string secret = "ZleHaslo#4821";
+    ::testing::internal::CaptureStderr();
+    const std::string error = Send(Globals(peer.Port(), "biuro@firma.pl", "jan", secret));
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind(kPrefix, 0), 0u) << error;
+    EXPECT_NE(error.find("Authentication"), std::string::npos) << error;
+    EXPECT_EQ(peer.Messages().size(), 0u);
+    EXPECT_EQ(error.find(secret), std::string::npos);
+    EXPECT_EQ(AllLog().find(secret), std::string::npos);
+    EXPECT_EQ(trace.find(secret), std::string::npos);
+    EXPECT_EQ(trace.find("AUTH"), std::string::npos) << "no protocol trace on stderr";
+}
+
+TEST_F(MailTest, RefusedRecipientGivesServerText) {
+    test::SmtpPeer peer({.refuseRecipients = {"zly@odbiorca.pl"}});
+    SetField(info_->JobInfo.Email, "dobry@odbiorca.pl, zly@odbiorca.pl");
+    const std::string error = Send(Globals(peer.Port()));
+    EXPECT_EQ(error, std::string(kPrefix) + "5.1.1 Odbiorca odrzucony: zly@odbiorca.pl");
+    EXPECT_EQ(peer.Messages().size(), 0u);
+    EXPECT_EQ(AllLog().find("Mail został wysłany"), std::string::npos);
+}
+
+TEST_F(MailTest, NoAddressInTheListFails) {
+    test::SmtpPeer peer;
+    SetField(info_->JobInfo.Email, " , <> ");
+    const std::string error = Send(Globals(peer.Port()));
+    EXPECT_EQ(error.rfind(kPrefix, 0), 0u) << error;
+    EXPECT_EQ(peer.Messages().size(), 0u);
+}
+
+TEST_F(MailTest, UnreachableServerFailsWithinTheConnectTimeout) {
+    EXPECT_EQ(Send(Globals(ClosedPort())).rfind(kPrefix, 0), 0u);
+
+    SilentListener silent;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = Send(Globals(silent.Port()));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error.rfind(kPrefix, 0), 0u) << error;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the 2000 ms connect timeout did not apply";
+}
+
+TEST_F(MailTest, VanishedAttachmentFailsWithTheFileError) {
+    test::SmtpPeer peer;
+    TExportSenderMail sender(Globals(peer.Port()));
+    sender.PrepareMessage(*info_);
+    sender.AddAttachment(Dir() + "zniknal.txt");
+    try {
+        sender.SendMessage();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        const std::string error = e.what();
+        EXPECT_EQ(error.rfind(kPrefix, 0), 0u) << error;
+        EXPECT_NE(error.find("zniknal.txt"), std::string::npos) << error;
+    }
+    EXPECT_EQ(peer.Messages().size(), 0u);
+}
+
+}  // namespace
+}  // namespace zz::delivery_test

@@ -1,0 +1,173 @@
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "app/core/Error.h"
+#include "delivery/PackFolder.h"
+#include "jobs/files/WorkDirs.h"
+#include "tests/delivery/DeliveryFixture.h"
+
+namespace zz::delivery_test {
+namespace {
+
+struct Entry {
+    std::string bytes;
+    int method = -1;
+};
+
+// Reads every entry back (name -> content and compression method).
+std::map<std::string, Entry> ReadArchive(const std::string& path) {
+    std::map<std::string, Entry> entries;
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    EXPECT_NE(archive, nullptr) << "zip_open error " << code;
+    if (!archive)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, i, 0, &st);
+        Entry entry;
+        entry.method = st.comp_method;
+        entry.bytes.resize(st.size);
+        zip_file_t* file = zip_fopen_index(archive, i, 0);
+        if (st.size > 0)
+            EXPECT_EQ(zip_fread(file, entry.bytes.data(), st.size), static_cast<zip_int64_t>(st.size));
+        zip_fclose(file);
+        entries[st.name] = entry;
+    }
+    zip_close(archive);
+    return entries;
+}
+
+std::set<std::string> Names(const std::string& dir) {
+    auto list = ListFiles(dir, "*");
+    return {list.begin(), list.end()};
+}
+
+using PackFolderTest = DeliveryTest;
+
+TEST_F(PackFolderTest, ArchiveNameIsDokumentyWithLocalTime) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(ArchiveName(1706711130), "Dokumenty_20240131_142530.zip");
+    EXPECT_EQ(ArchiveName(1704067205), "Dokumenty_20240101_000005.zip");
+    oldTz ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
+    ::tzset();
+}
+
+TEST_F(PackFolderTest, ThreeFilesBecomeOneArchiveWithBareEntries) {
+    const std::string text(20000, 'a');
+    const std::string noise = NoiseBytes(5000, 7);
+    WriteFile(Dir() + "faktura.txt", text);
+    WriteFile(Dir() + "dane.bin", noise);
+    WriteFile(Dir() + "pusty.txt", "");
+
+    PackFolder(Dir());
+
+    const auto left = Names(Dir());
+    ASSERT_EQ(left.size(), 1u);
+    const std::string archive = *left.begin();
+    EXPECT_TRUE(std::regex_match(archive, std::regex(R"(Dokumenty_\d{8}_\d{6}\.zip)"))) << archive;
+
+    auto entries = ReadArchive(Dir() + archive);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries["faktura.txt"].bytes, text);
+    EXPECT_EQ(entries["dane.bin"].bytes, noise);
+    EXPECT_EQ(entries["pusty.txt"].bytes, "");
+    EXPECT_EQ(entries["faktura.txt"].method, ZIP_CM_DEFLATE);
+    EXPECT_EQ(entries["dane.bin"].method, ZIP_CM_STORE) << "deflate would make it larger";
+    EXPECT_EQ(entries["pusty.txt"].method, ZIP_CM_STORE);
+
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"L Pakowanie folderu " + Dir(),
+                                                    "S Folder spakowany poprawnie"}));
+}
+
+TEST_F(PackFolderTest, EmptyFolderFailsWithZeroByteArchive) {
+    try {
+        PackFolder(Dir());
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "archiwum zip o wielkości 0B");
+    }
+    EXPECT_NE(AllLog().find("R TExportJob Błąd pakowania folderu archiwum zip o wielkości 0B"),
+              std::string::npos)
+        << AllLog();
+    EXPECT_EQ(AllLog().find("spakowany"), std::string::npos);
+    // The archive file was created before anything was added, and stays.
+    const auto left = Names(Dir());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(Dir() + *left.begin()), 0u);
+}
+
+TEST_F(PackFolderTest, SubfolderStaysHiddenFileIsDeletedUnpacked) {
+    WriteFile(Dir() + "dok.txt", "dokument");
+    WriteFile(Dir() + ".ukryty", "hidden");
+    std::filesystem::create_directory(Dir() + "pod");
+    WriteFile(Dir() + "pod/wewnatrz.txt", "inner");
+
+    PackFolder(Dir());
+
+    const auto left = Names(Dir());
+    ASSERT_EQ(left.size(), 1u);
+    auto entries = ReadArchive(Dir() + *left.begin());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries["dok.txt"].bytes, "dokument");
+    EXPECT_FALSE(std::filesystem::exists(Dir() + ".ukryty"));
+    EXPECT_EQ(ReadFile(Dir() + "pod/wewnatrz.txt"), "inner");
+}
+
+TEST_F(PackFolderTest, EarlierArchiveIsPackedLikeAnyFile) {
+    WriteFile(Dir() + "Dokumenty_20000101_000000.zip", "old archive");
+    WriteFile(Dir() + "nowy.txt", "new");
+    PackFolder(Dir());
+    const auto left = Names(Dir());
+    ASSERT_EQ(left.size(), 1u);
+    auto entries = ReadArchive(Dir() + *left.begin());
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries["Dokumenty_20000101_000000.zip"].bytes, "old archive");
+}
+
+TEST_F(PackFolderTest, FailureLeavesEveryFileInPlaceAndRaisesTheCauseAlone) {
+    WriteFile(Dir() + "a.txt", "first");
+    WriteFile(Dir() + "b.txt", "second");
+    // Looks like a plain file but fails on reading (EIO at offset 0).
+    ASSERT_EQ(::symlink("/proc/self/mem", (Dir() + "c.dat").c_str()), 0);
+
+    std::string message;
+    try {
+        PackFolder(Dir());
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.find("Błąd pakowania"), std::string::npos) << message;
+    EXPECT_NE(AllLog().find("R TExportJob Błąd pakowania folderu " + message), std::string::npos)
+        << AllLog();
+    EXPECT_EQ(ReadFile(Dir() + "a.txt"), "first");
+    EXPECT_EQ(ReadFile(Dir() + "b.txt"), "second");
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir() + "c.dat"));
+}
+
+TEST_F(PackFolderTest, MissingFolderFailsWithTheFileSystemMessage) {
+    const std::string missing = Dir() + "nie-ma/";
+    try {
+        PackFolder(missing);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace zz::delivery_test
