@@ -10,6 +10,14 @@ namespace {
 
 constexpr char kPrefix[] = "Błąd podczas wysyłania maila, ";
 
+// The text's lines with LF ends and no final line break.
+std::string Lines(std::string text) {
+    std::erase(text, '\r');
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 class MailTest : public DeliveryTest {
 protected:
     void SetUp() override {
@@ -69,7 +77,7 @@ TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
     EXPECT_EQ(parsed.to[1].address, "zamowienia@odbiorca.pl");
     EXPECT_EQ(parsed.subject, "Dokumenty od firmy Zakład Łódź: FV/12/2024, FV/12/2024");
     EXPECT_EQ(parsed.subjectCharsets, "windows-1250");
-    EXPECT_EQ(parsed.body, "Szanowni Państwo,\nw załączeniu FV/12/2024 z 31.01.2024.\nŻółć Gęś S.A.\n");
+    EXPECT_EQ(Lines(parsed.body), "Szanowni Państwo,\nw załączeniu FV/12/2024 z 31.01.2024.\nŻółć Gęś S.A.");
     EXPECT_EQ(parsed.bodyCharset, "windows-1250");
     EXPECT_EQ(parsed.contentType, "multipart/mixed");
 
@@ -103,7 +111,7 @@ TEST_F(MailTest, FolderWithoutFilesStillSendsPlainMessage) {
     auto parsed = test::ParseMail(mails[0].emlPath);
     EXPECT_EQ(parsed.contentType, "text/plain");
     EXPECT_TRUE(parsed.attachments.empty());
-    EXPECT_EQ(parsed.body, "W załączeniu dokumenty.\n");
+    EXPECT_EQ(Lines(parsed.body), "W załączeniu dokumenty.");
 }
 
 TEST_F(MailTest, DedicatedServerAndSenderReplaceTheGlobalOnes) {

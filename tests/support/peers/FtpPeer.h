@@ -12,7 +12,7 @@ namespace zz::test {
 struct FtpPeerOptions {
     std::string user = "zavuzada";  // blanks are kept
     std::string password = "haslo";
-    std::vector<std::string> refuseStor;  // STOR of these names answered with 550
+    std::vector<std::string> refuseStor{};  // STOR of these names answered with 550
 };
 
 class FtpPeer {

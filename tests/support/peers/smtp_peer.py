@@ -121,5 +121,7 @@ async def main():
 
 
 if __name__ == "__main__":
+    import logging
+    logging.basicConfig(level=logging.ERROR)  # aiosmtpd's own notices stay out of test output
     asyncio.run(main())
     sys.exit(0)
