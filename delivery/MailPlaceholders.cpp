@@ -9,7 +9,9 @@
 namespace zz {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool MatchesAt(const std::string& text, std::size_t at, const std::string& pattern) {
     if (text.size() - at < pattern.size())
@@ -24,8 +26,8 @@ bool MatchesAt(const std::string& text, std::size_t at, const std::string& patte
 
 std::string FormatMailDate(double days) {
     using namespace std::chrono;
-    const sys_days day =
-        sys_days(year{1899} / December / 30) + std::chrono::days(static_cast<long>(std::floor(days)));
+    const sys_days day = sys_days(year{1899} / December / 30) +
+                         std::chrono::days(static_cast<long>(std::floor(days)));
     const year_month_day ymd(day);
     char text[16];
     std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(ymd.day()),
@@ -65,16 +67,11 @@ std::string ReplacePlaceholders(const std::string& text, const TGenerateInfo& in
     const TJobInfo& job = info.JobInfo;
     const DocumentStamp stamp = DocumentStampOf(info.ExDok);
     const std::pair<const char*, std::string> table[] = {
-        {"<FRMLOGO>", RecordText(job.FrmLogo)},
-        {"<FRMNAZWA>", RecordText(job.FrmNazwa)},
-        {"<FRMADRES>", RecordText(job.FrmAdres)},
-        {"<FRMIDENT>", RecordText(job.FrmIdent)},
-        {"<FRMMIEJSC>", RecordText(job.FrmMiejsc)},
-        {"<FRMKOD>", RecordText(job.FrmKod)},
-        {"<FRMULICA>", RecordText(job.FrmUlica)},
-        {"<KONLOGO>", RecordText(job.KonLogo)},
-        {"<KONNAZWA>", RecordText(job.KonNazwa)},
-        {"<DOKSYMBOL>", stamp.symbol},
+        {"<FRMLOGO>", RecordText(job.FrmLogo)},     {"<FRMNAZWA>", RecordText(job.FrmNazwa)},
+        {"<FRMADRES>", RecordText(job.FrmAdres)},   {"<FRMIDENT>", RecordText(job.FrmIdent)},
+        {"<FRMMIEJSC>", RecordText(job.FrmMiejsc)}, {"<FRMKOD>", RecordText(job.FrmKod)},
+        {"<FRMULICA>", RecordText(job.FrmUlica)},   {"<KONLOGO>", RecordText(job.KonLogo)},
+        {"<KONNAZWA>", RecordText(job.KonNazwa)},   {"<DOKSYMBOL>", stamp.symbol},
         {"<DOKDATA>", FormatMailDate(stamp.date)},
     };
     std::string result = text;

@@ -108,14 +108,15 @@ std::string BaseName(const std::string& path) {
 
 GPtr<GMimeObject> MakeTextPart(const std::string& cp1250Text) {
     GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(cp1250Text.data(), cp1250Text.size()));
+    GPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(cp1250Text.data(), cp1250Text.size()));
     GPtr<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(GMIME_PART(part.get()), content.get());
     g_mime_text_part_set_charset(part.get(), MimeMessage::kCharset);
-    g_mime_part_set_content_encoding(
-        GMIME_PART(part.get()),
-        g_mime_part_get_best_content_encoding(GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+    g_mime_part_set_content_encoding(GMIME_PART(part.get()),
+                                     g_mime_part_get_best_content_encoding(
+                                         GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
     return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
 
@@ -192,8 +193,8 @@ void MimeMessage::SetSubject(const std::string& subject) {
     }
     // GMime would name the charset by its iconv alias; the message must say windows-1250.
     g_mime_message_set_subject(message_, "", nullptr);
-    GMimeHeader* header =
-        g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message_)), "Subject");
+    GMimeHeader* header = g_mime_header_list_get_header(
+        g_mime_object_get_header_list(GMIME_OBJECT(message_)), "Subject");
     g_mime_header_set_raw_value(header, (" " + EncodeHeaderWords(subject) + "\n").c_str());
 }
 
@@ -212,7 +213,9 @@ void MimeMessage::SetBody(const std::string& text) {
     body_ = ToCp1250(lines);
 }
 
-void MimeMessage::AddAttachment(const std::string& path) { attachments_.push_back(path); }
+void MimeMessage::AddAttachment(const std::string& path) {
+    attachments_.push_back(path);
+}
 
 std::string MimeMessage::SenderAddress() const {
     std::vector<std::string> out;

@@ -24,7 +24,9 @@ struct ZipCloser {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-std::string ZipText(zip_t* archive) { return zip_strerror(archive); }
+std::string ZipText(zip_t* archive) {
+    return zip_strerror(archive);
+}
 
 // Plain files only (a link counts by what it points to); names beginning with
 // a dot are this platform's hidden files.
@@ -74,7 +76,8 @@ void StoreWhereDeflateDidNotHelp(const std::string& path) {
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0)
             throw Error(ZipText(archive.get()));
         if (st.comp_method != ZIP_CM_STORE && st.comp_size > st.size) {
-            if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0) != 0)
+            if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(i), ZIP_CM_STORE,
+                                         0) != 0)
                 throw Error(ZipText(archive.get()));
             changed = true;
         }

@@ -9,8 +9,8 @@ namespace zz {
 
 struct SmtpServer {
     std::string host;
-    int port = 0;  // 0 or less: 25
-    std::string user;      // empty: no AUTH
+    int port = 0;      // 0 or less: 25
+    std::string user;  // empty: no AUTH
     std::string password;
 };
 

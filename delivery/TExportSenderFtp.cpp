@@ -29,7 +29,8 @@ size_t ReadFile(char* buffer, size_t size, size_t count, void* file) {
 
 // A line break in a user name or password would smuggle in a command.
 void CheckLoginText(const std::string& text) {
-    if (std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
         throw Error("Niedozwolony znak w nazwie użytkownika lub haśle serwera ftp");
 }
 

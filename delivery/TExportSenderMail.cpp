@@ -17,7 +17,8 @@ namespace zz {
 TExportSenderMail::TExportSenderMail() : message_(std::make_unique<MimeMessage>()) {}
 
 TExportSenderMail::TExportSenderMail(const ConfigValues& globals)
-    : globals_(std::make_unique<ConfigValues>(globals)), message_(std::make_unique<MimeMessage>()) {}
+    : globals_(std::make_unique<ConfigValues>(globals)),
+      message_(std::make_unique<MimeMessage>()) {}
 
 TExportSenderMail::~TExportSenderMail() = default;
 
@@ -40,13 +41,16 @@ std::string TExportSenderMail::ReplacePlaceholders(const std::string& text) cons
     return zz::ReplacePlaceholders(text, *info_);
 }
 
-void TExportSenderMail::AddAttachment(const std::string& path) { message_->AddAttachment(path); }
+void TExportSenderMail::AddAttachment(const std::string& path) {
+    message_->AddAttachment(path);
+}
 
 void TExportSenderMail::SendMessage() {
     AddLog("Wysyłam maila z dokumentami", 'L');
     if (!info_ || !globals_)
         throw Error("Błąd podczas wysyłania maila, wiadomość nie została przygotowana");
-    SmtpServer server{globals_->smtpsrv, globals_->smtpport, globals_->smtplogin, globals_->smtppass};
+    SmtpServer server{globals_->smtpsrv, globals_->smtpport, globals_->smtplogin,
+                      globals_->smtppass};
     const TJobInfo& job = info_->JobInfo;
     if (job.SmtpDedicated) {
         server = SmtpServer{Trim(RecordText(job.SmtpHost)), job.SmtpPort,

@@ -78,7 +78,8 @@ protected:
     static std::vector<std::string> LogLines() {
         std::vector<std::string> lines;
         for (const auto& row : EventLog::Instance().Rows())
-            lines.push_back(std::string(1, row.kind) + " " + row.text.substr(row.text.find(": ") + 2));
+            lines.push_back(std::string(1, row.kind) + " " +
+                            row.text.substr(row.text.find(": ") + 2));
         return lines;
     }
     static std::string AllLog() {

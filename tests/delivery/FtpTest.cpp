@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app/core/Error.h"
+#include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
 #include "jobs/files/WorkDirs.h"
 #include "tests/delivery/MailFixture.h"
@@ -63,6 +64,18 @@ TEST_F(FtpTest, EachFileIsStoredUnderItsBareNameInListingOrder) {
         EXPECT_EQ(ReadFile(peer.Root() + name), ReadFile(Dir() + name)) << name;
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"L Wysyłam pliki na serwer ftp",
                                                     "S Pliki wysłane poprawnie"}));
+}
+
+TEST_F(FtpTest, PackedJobUploadsTheArchiveAlone) {
+    test::FtpPeer peer({.user = "jan", .password = "tajne"});
+    WriteFile(Dir() + "a.txt", "A");
+    WriteFile(Dir() + "b.txt", "B");
+    PackFolder(Dir());
+    ASSERT_EQ(Upload(*Job(peer, "jan", "tajne")), "");
+    const auto names = ListFiles(Dir(), "*");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(Matching(peer.Commands(), "STOR "), std::vector<std::string>{"STOR " + names[0]});
+    EXPECT_EQ(ReadFile(peer.Root() + names[0]), ReadFile(Dir() + names[0]));
 }
 
 TEST_F(FtpTest, EmptyFolderLogsInAndQuitsWithoutUploads) {

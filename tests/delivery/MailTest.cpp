@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "app/core/Error.h"
+#include "delivery/PackFolder.h"
 #include "delivery/TExportSenderMail.h"
 #include "jobs/files/WorkDirs.h"
 #include "tests/delivery/MailFixture.h"
@@ -48,7 +49,8 @@ TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
     TJobInfo& job = info_->JobInfo;
     SetField(job.Email, "Jan Kowalski <jan@odbiorca.pl>, zamowienia@odbiorca.pl");
     SetField(job.EmailSubject, "Dokumenty od firmy <frmlogo>: <DOKSYMBOL>, <DOKSYMBOL>");
-    SetField(job.EmailMsg, "Szanowni Państwo,\r\nw załączeniu <DOKSYMBOL> z <DOKDATA>.\r\n<FRMNAZWA>");
+    SetField(job.EmailMsg,
+             "Szanowni Państwo,\r\nw załączeniu <DOKSYMBOL> z <DOKDATA>.\r\n<FRMNAZWA>");
     SetField(job.FrmLogo, "Zakład Łódź");
     SetField(job.FrmNazwa, "Żółć <KONNAZWA>");
     SetField(job.KonNazwa, "Gęś S.A.");
@@ -64,7 +66,8 @@ TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
     auto mails = peer.Messages();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].mailFrom, "biuro@firma.pl");
-    EXPECT_EQ(mails[0].rcptTo, (std::vector<std::string>{"jan@odbiorca.pl", "zamowienia@odbiorca.pl"}));
+    EXPECT_EQ(mails[0].rcptTo,
+              (std::vector<std::string>{"jan@odbiorca.pl", "zamowienia@odbiorca.pl"}));
     EXPECT_EQ(mails[0].authMechanism, "");
 
     auto parsed = test::ParseMail(mails[0].emlPath);
@@ -77,7 +80,8 @@ TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
     EXPECT_EQ(parsed.to[1].address, "zamowienia@odbiorca.pl");
     EXPECT_EQ(parsed.subject, "Dokumenty od firmy Zakład Łódź: FV/12/2024, FV/12/2024");
     EXPECT_EQ(parsed.subjectCharsets, "windows-1250");
-    EXPECT_EQ(Lines(parsed.body), "Szanowni Państwo,\nw załączeniu FV/12/2024 z 31.01.2024.\nŻółć Gęś S.A.");
+    EXPECT_EQ(Lines(parsed.body),
+              "Szanowni Państwo,\nw załączeniu FV/12/2024 z 31.01.2024.\nŻółć Gęś S.A.");
     EXPECT_EQ(parsed.bodyCharset, "windows-1250");
     EXPECT_EQ(parsed.contentType, "multipart/mixed");
 
@@ -89,8 +93,33 @@ TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
         EXPECT_EQ(parsed.attachments[i].bytes, ReadFile(Dir() + names[i])) << names[i];
     }
 
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"L Wysyłam maila z dokumentami",
-                                                    "S Mail został wysłany"}));
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"L Wysyłam maila z dokumentami", "S Mail został wysłany"}));
+}
+
+TEST_F(MailTest, PackedJobMailsTheArchiveAloneThroughTheConfiguredAccount) {
+    test::SmtpPeer peer;
+    test::TempFolder home("zz-home");
+    ::setenv("ZAVUZADA_HOME", home.Path().c_str(), 1);
+    AppConfig().SetValues(Globals(peer.Port(), "konfiguracja@firma.pl"));
+    WriteFile(Dir() + "a.txt", "A");
+    WriteFile(Dir() + "b.txt", "B");
+
+    PackFolder(Dir());
+    SendJobByMail(*info_);
+
+    ReleaseAppConfig();
+    ::unsetenv("ZAVUZADA_HOME");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].mailFrom, "konfiguracja@firma.pl");
+    auto parsed = test::ParseMail(mails[0].emlPath);
+    const auto names = ListFiles(Dir(), "*");
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(parsed.attachments.size(), 1u);
+    EXPECT_EQ(parsed.attachments[0].fileName, names[0]);
+    EXPECT_EQ(names[0].rfind("Dokumenty_", 0), 0u);
+    EXPECT_EQ(parsed.attachments[0].bytes, ReadFile(Dir() + names[0]));
 }
 
 TEST_F(MailTest, SemicolonsSeparateTooAndEmptyEntriesAreDropped) {

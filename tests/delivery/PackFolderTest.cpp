@@ -38,7 +38,8 @@ std::map<std::string, Entry> ReadArchive(const std::string& path) {
         entry.bytes.resize(st.size);
         zip_file_t* file = zip_fopen_index(archive, i, 0);
         if (st.size > 0) {
-            EXPECT_EQ(zip_fread(file, entry.bytes.data(), st.size), static_cast<zip_int64_t>(st.size));
+            EXPECT_EQ(zip_fread(file, entry.bytes.data(), st.size),
+                      static_cast<zip_int64_t>(st.size));
         }
         zip_fclose(file);
         entries[st.name] = entry;

@@ -16,7 +16,8 @@ protected:
         info_ = NewInfo("/tmp/x/");
         TJobInfo& job = info_->JobInfo;
         SetField(job.FrmLogo, "ZAKŁAD");
-        SetField(job.FrmNazwa, "Firma <KONNAZWA> i <frmlogo>");  // a later and an earlier placeholder
+        SetField(job.FrmNazwa,
+                 "Firma <KONNAZWA> i <frmlogo>");  // a later and an earlier placeholder
         SetField(job.FrmAdres, "Łódź, ul. Długa 1");
         SetField(job.FrmIdent, "725-000-00-00");
         SetField(job.FrmMiejsc, "Łódź");
@@ -35,8 +36,8 @@ TEST_F(PlaceholdersTest, TableOfCases) {
         {"short name after firmy", "Dokumenty od firmy <FRMLOGO>", "Dokumenty od firmy ZAKŁAD"},
         {"any letter case", "od <frmlogo> / <FrmKod>", "od ZAKŁAD / 90-001"},
         {"twice", "<KONLOGO>-<KONLOGO>", "ODB1-ODB1"},
-        {"value with a later placeholder gets it filled, an earlier one stays",
-         "<FRMNAZWA>", "Firma Odbiorca Żółty i <frmlogo>"},
+        {"value with a later placeholder gets it filled, an earlier one stays", "<FRMNAZWA>",
+         "Firma Odbiorca Żółty i <frmlogo>"},
         {"no placeholders", "Zwykły tekst <INNY>", "Zwykły tekst <INNY>"},
         {"all firm fields", "<FRMADRES>|<FRMIDENT>|<FRMMIEJSC>|<FRMULICA>",
          "Łódź, ul. Długa 1|725-000-00-00|Łódź|Długa 1"},

@@ -1,8 +1,8 @@
 #pragma once
 // A test server run as a child process: started from a script of this folder,
 // ready once it printed "PORT <n>", stopped (SIGTERM, then SIGKILL) on destruction.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace zz::test {

@@ -10,11 +10,11 @@
 namespace zz::test {
 
 struct SmtpPeerOptions {
-    std::string auth{};    // AUTH mechanisms offered: "" none, "LOGIN", "LOGIN,PLAIN", "PLAIN"
-    std::string user{};    // the one accepted login
+    std::string auth{};  // AUTH mechanisms offered: "" none, "LOGIN", "LOGIN,PLAIN", "PLAIN"
+    std::string user{};  // the one accepted login
     std::string password{};
     std::vector<std::string> refuseRecipients{};  // answered with 550
-    bool noEhlo = false;                        // EHLO answered with 502 (HELO fallback)
+    bool noEhlo = false;                          // EHLO answered with 502 (HELO fallback)
 };
 
 struct ReceivedMail {
