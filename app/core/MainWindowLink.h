@@ -18,10 +18,12 @@ public:
     virtual void StatusText(const std::string& text) = 0;
     // Synchronous: returns after the window handled the indication.
     virtual void ErrorIndication() = 0;
-    // Asynchronous notices: must not wait for the window thread.
+    // Asynchronous notices: must not wait for the window thread. LogRowAdded
+    // is called with the log lock held, so it must not read the rows itself.
     virtual void LogRowAdded() = 0;
     virtual void JobsChanged() = 0;
-    // Current width of the log view in pixels (862 before layout).
+    // Current width of the log view in pixels (862 before layout). Called
+    // with the log lock held from any thread: keep it in an atomic.
     virtual int LogViewWidth() const = 0;
 };
 
