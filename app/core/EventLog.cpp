@@ -111,6 +111,17 @@ std::vector<LogRow> EventLog::Rows() const {
     return rows_;
 }
 
+std::vector<LogRow> EventLog::RowsFrom(std::size_t first, std::uint64_t* version) const {
+    std::lock_guard guard(lock_);
+    if (version != nullptr) {
+        *version = version_;
+    }
+    if (first >= rows_.size()) {
+        return {};
+    }
+    return std::vector<LogRow>(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.end());
+}
+
 std::size_t EventLog::RowCount() const {
     std::lock_guard guard(lock_);
     return rows_.size();

@@ -33,6 +33,10 @@ public:
 
     // A consistent copy of the rows for the view (taken under the log lock).
     std::vector<LogRow> Rows() const;
+    // The rows from index first on and, when asked, the version they belong
+    // to: a view that knows its row count and version copies only new rows
+    // (an emptying shows as a version step larger than the row growth).
+    std::vector<LogRow> RowsFrom(std::size_t first, std::uint64_t* version = nullptr) const;
     std::size_t RowCount() const;
     // Grows by one with every row appended and every emptying of the store;
     // lets a view copy only what changed.

@@ -157,6 +157,23 @@ TEST_F(EventLogTest, StoreEmptiesItselfOnThe64000thRow) {
     EXPECT_EQ(link.rowsAdded, 64001);
 }
 
+TEST_F(EventLogTest, ViewCopiesOnlyNewRows) {
+    AddLog("a");
+    std::uint64_t version = 0;
+    EXPECT_EQ(EventLog::Instance().RowsFrom(0, &version).size(), 1u);
+    AddLog("b");
+    AddLog("c");
+    std::uint64_t now = 0;
+    const auto fresh = EventLog::Instance().RowsFrom(1, &now);
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(Piece(fresh[0]), "b");
+    EXPECT_EQ(now - version, 2u);  // two rows, no emptying in between
+    EventLog::Instance().Clear();
+    AddLog("d");
+    EXPECT_TRUE(EventLog::Instance().RowsFrom(3, &version).empty());
+    EXPECT_NE(version - now, 1u);  // the emptying is visible
+}
+
 TEST_F(EventLogTest, RowsOfConcurrentWritersNeverInterleave) {
     constexpr int kThreads = 4;
     constexpr int kMessages = 300;
