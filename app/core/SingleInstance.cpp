@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,10 +40,16 @@ bool CheckSingleInstance() {
     }
     // Read-only is enough for flock and lets other users open a file created
     // by root; O_NOFOLLOW keeps a planted symlink in /tmp from being used.
-    const int fd =
-        ::open(SingleInstanceLockPath().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const std::string path = SingleInstanceLockPath();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        ShowError("Błąd tworzenia mutexu", "Błąd");
+        // A lock file that exists but cannot be opened counts as another copy.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            ShowWarning("ZavuzaDa jest już uruchomiony na tym komputerze.", "Ostrzeżenie");
+        } else {
+            ShowError("Błąd tworzenia mutexu", "Błąd");
+        }
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
