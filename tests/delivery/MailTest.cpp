@@ -70,6 +70,11 @@ TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
               (std::vector<std::string>{"jan@odbiorca.pl", "zamowienia@odbiorca.pl"}));
     EXPECT_EQ(mails[0].authMechanism, "");
 
+    // SMTP wants CRLF line ends only; a bare LF is refused by strict servers.
+    const std::string& raw = mails[0].data;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        ASSERT_TRUE(raw[i] != '\n' || (i > 0 && raw[i - 1] == '\r')) << "bare LF at " << i;
+
     auto parsed = test::ParseMail(mails[0].emlPath);
     ASSERT_EQ(parsed.from.size(), 1u);
     EXPECT_EQ(parsed.from[0].address, "biuro@firma.pl");
@@ -201,12 +206,12 @@ TEST_F(MailTest, NoAuthWhenUserIsBlankOrServerLacksLogin) {
         for (const auto& command : peer.Commands())
             EXPECT_EQ(command.rfind("AUTH", 0), std::string::npos) << command;
     }
-    {
-        info_->JobInfo.SmtpDedicated = 0;
-        test::SmtpPeer peer({.auth = "PLAIN", .user = "jan", .password = "p"});
-        ASSERT_EQ(Send(Globals(peer.Port(), "biuro@firma.pl", "jan", "p")), "");
-        ASSERT_EQ(peer.Messages().size(), 1u);
-        EXPECT_EQ(peer.Messages()[0].authMechanism, "");
+    info_->JobInfo.SmtpDedicated = 0;
+    for (const char* offered : {"PLAIN", ""}) {
+        test::SmtpPeer peer({.auth = offered, .user = "jan", .password = "p"});
+        ASSERT_EQ(Send(Globals(peer.Port(), "biuro@firma.pl", "jan", "p")), "") << offered;
+        ASSERT_EQ(peer.Messages().size(), 1u) << offered;
+        EXPECT_EQ(peer.Messages()[0].authMechanism, "") << offered;
     }
 }
 
