@@ -16,7 +16,7 @@ namespace zz {
 namespace {
 
 // A key that was never found in config.ini reads as "ERR"; show it as nothing.
-QString Shown(const std::string& value) {
+QString ShownValue(const std::string& value) {
     return value == "ERR" ? QString() : QString::fromStdString(value);
 }
 
@@ -62,10 +62,10 @@ TFUst1::TFUst1(QWidget* parent) : SettingsPage(parent) {
 }
 
 void TFUst1::Load(const ConfigValues& values) {
-    address_->setText(Shown(values.databaseip));
-    location_->setText(Shown(values.databaseloc));
-    user_->setText(Shown(values.login));
-    password_->setText(Shown(values.pass));
+    address_->setText(ShownValue(values.databaseip));
+    location_->setText(ShownValue(values.databaseloc));
+    user_->setText(ShownValue(values.login));
+    password_->setText(ShownValue(values.pass));
     balloon_->setChecked(values.BalloonTip);
 }
 
