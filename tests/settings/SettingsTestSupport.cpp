@@ -63,6 +63,15 @@ std::unique_ptr<HostDatabase> NewSchemaDatabase(const std::string& prefix) {
     return db;
 }
 
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        const char16_t c = ch.toUpper().unicode();
+        const auto key = c < 128 ? Qt::Key(c) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(ch), Qt::NoModifier);
+    }
+}
+
 void FocusIn(QWidget* window, QWidget* widget) {
     window->show();
     window->activateWindow();

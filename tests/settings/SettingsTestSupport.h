@@ -52,8 +52,9 @@ private:
 // pointed at it.
 std::unique_ptr<HostDatabase> NewSchemaDatabase(const std::string& prefix);
 
-// Runs action on the first modal window of type T once it is up (inside its
-// exec loop). Fails the check in `found` when none appears within a second.
+// Runs action on the first modal dialog of type T once it is up (inside its
+// exec loop); sets *found when it came. A dialog that the action left open
+// (a failed check returns early) is cancelled, so the test cannot hang.
 template <typename T>
 void OnModal(std::function<void(T*)> action, bool* found = nullptr, int triesLeft = 100) {
     QTimer::singleShot(10, [action, found, triesLeft] {
@@ -61,11 +62,16 @@ void OnModal(std::function<void(T*)> action, bool* found = nullptr, int triesLef
             if (found)
                 *found = true;
             action(window);
+            if (window->isVisible())
+                window->reject();
         } else if (triesLeft > 0) {
             OnModal<T>(action, found, triesLeft - 1);
         }
     });
 }
+
+// Types text key by key, any characters (QTest::keyClicks takes ASCII only).
+void TypeText(QWidget* widget, const QString& text);
 
 // Shows the window, makes it active and gives the widget the keyboard focus
 // (the window itself: the focus stays where the window put it).
