@@ -88,6 +88,11 @@ TFUstKonList::TFUstKonList(TDbAdapter* adapter, QWidget* parent)
     layout->addWidget(grid_, 2, 0, 1, 3);
     layout->setColumnStretch(1, 1);
 
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    column_ = current.column();
+            });
     connect(dictionary_, &QComboBox::activated, this, [this] { OpenTable(); });
     connect(grid_, &QTableView::doubleClicked, this, &TFUstKonList::Choose);
 }
@@ -121,7 +126,6 @@ void TFUstKonList::showEvent(QShowEvent* event) {
 }
 
 void TFUstKonList::OpenTable() {
-    const int column = std::max(0, grid_->currentIndex().column());
     rows_->removeRows(0, rows_->rowCount());
     try {
         if (!adapter_)
@@ -149,21 +153,19 @@ void TFUstKonList::OpenTable() {
         ShowError(e.what());
     }
     ApplyFilter();
-    if (filtered_->rowCount() > 0)
-        grid_->setCurrentIndex(filtered_->index(0, column));
 }
 
 QString TFUstKonList::CurrentField() const {
-    const int column = std::max(0, grid_->currentIndex().column());
-    return QString::fromLatin1(kFields[column]);
+    return QString::fromLatin1(kFields[column_]);
 }
 
 void TFUstKonList::ApplyFilter() {
-    const int column = std::max(0, grid_->currentIndex().column());
+    const int column = column_;
     filtered_->SetFilter(filter_);
     filterLabel_->setText(filter_.Label());
     if (filtered_->rowCount() > 0)
         grid_->setCurrentIndex(filtered_->index(0, column));
+    column_ = column;
 }
 
 void TFUstKonList::Choose() {

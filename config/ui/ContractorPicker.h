@@ -68,6 +68,7 @@ private:
     QLabel* filterLabel_;
     QComboBox* dictionary_;
     QTableView* grid_;
+    int column_ = 0;  // the grid's column, kept while a filter leaves no rows
     int startId_ = -1;
     int chosenId_ = 0;
     bool opened_ = false;
