@@ -49,7 +49,7 @@ private:
 
 private slots:
     void initTestCase() {
-        db_ = NewSchemaDatabase("picker");
+        db_ = NewSchemaDatabase("picker", boxes_);
         db_->Exec(
             "insert into mat_odb(id, logo, nazwa, cd_nazwa) "
             "values(3, 'ALFA', 'HURT_ALFA SP. Z O.O.', 'alfa')");

@@ -84,7 +84,7 @@ private:
 
 private slots:
     void initTestCase() {
-        db_ = NewSchemaDatabase("modules");
+        db_ = NewSchemaDatabase("modules", boxes_);
         config_.SetValues(AppConfig().Values());
         std::ofstream(home_.Path() + "plugins/faktura.php") << "<?php\n";
         std::ofstream(home_.Path() + "plugins/wz.so") << "";

@@ -81,7 +81,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { db_ = NewSchemaDatabase("settings"); }
+    void initTestCase() { db_ = NewSchemaDatabase("settings", boxes_); }
 
     void init() { boxes_.Clear(); }
 

@@ -7,9 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "db/FbConnection.h"
-#include "db/schema/EmbeddedResources.h"
-#include "db/schema/ScriptSplitter.h"
+#include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
 
 namespace zz::test {
@@ -48,17 +46,10 @@ std::string TempHome::ReadFile(const std::string& name) const {
     return text.str();
 }
 
-std::unique_ptr<HostDatabase> NewSchemaDatabase(const std::string& prefix) {
+std::unique_ptr<HostDatabase> NewSchemaDatabase(const std::string& prefix, RecordedBoxes& boxes) {
     auto db = std::make_unique<HostDatabase>(prefix);
-    FbConnection& connection = db->Connection();
-    for (const EmbeddedResource& script : EmbeddedResources()) {
-        if (script.name.substr(0, 6) != "PATCH_")
-            continue;
-        for (const ScriptStatement& statement : SplitScript(script.data)) {
-            connection.ExecuteCp1250(statement.sql);
-            connection.Commit();
-        }
-    }
+    InstallSchema(*db);  // answers its own boxes, then restores the default
+    SetMessageBoxes(&boxes);
     db->PointConfigHere();
     return db;
 }

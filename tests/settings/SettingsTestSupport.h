@@ -48,9 +48,9 @@ private:
     std::string path_;
 };
 
-// A fixture database with all embedded schema scripts run, and AppConfig()
-// pointed at it.
-std::unique_ptr<HostDatabase> NewSchemaDatabase(const std::string& prefix);
+// A fixture database with the schema installed and AppConfig() pointed at
+// it; boxes is installed again afterwards.
+std::unique_ptr<HostDatabase> NewSchemaDatabase(const std::string& prefix, RecordedBoxes& boxes);
 
 // Runs action on the first modal dialog of type T once it is up (inside its
 // exec loop); sets *found when it came. A dialog that the action left open
