@@ -3,8 +3,14 @@
 // engine's configuration.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "app/core/Error.h"
 #include "documents/FieldKinds.h"
@@ -279,6 +285,52 @@ TEST(ScriptPlugin, SampleScriptWritesItsDocument) {
         EXPECT_NE(text.find(klasa == 'N' ? Cp("artykuł nr 101") : Cp("IND3 Śruba nr 3")),
                   std::string::npos)
             << text;
+    }
+}
+
+// No time limit is set on scripts: one that never ends keeps its child (and
+// the caller) waiting. The child never outlives the server, though.
+TEST(ScriptPlugin, EndlessScriptEndsWithTheServer) {
+    ProgramFolder folder;
+    const std::string pidFile = folder.root + "script.pid";
+    folder.WriteScript(
+        "loop.php", "<?php\nfile_put_contents('" + pidFile + "', getmypid());\nwhile (true) {}\n");
+    auto record = MakeRecord('D', folder.gen);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        CaptureLog log;
+        try {
+            RunInGeneratorChild(GeneratorKind::Script, **record, "loop.php", folder.Environment(),
+                                log);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFile(pidFile).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string scriptPid = ReadFile(pidFile);
+    ASSERT_FALSE(scriptPid.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    EXPECT_EQ(::waitpid(server, &status, WNOHANG), 0);  // still waiting for its script
+
+    ::kill(server, SIGKILL);
+    ::waitpid(server, &status, 0);
+    // Gone, or a zombie waiting for whoever adopted it.
+    const auto ended = [&] {
+        const std::string stat = ReadFile("/proc/" + scriptPid + "/stat");
+        const auto close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
+    };
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ended());
+    if (!ended()) {
+        ::kill(std::stoi(scriptPid), SIGKILL);  // leave nothing running behind the test
     }
 }
 
