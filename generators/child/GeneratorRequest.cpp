@@ -43,17 +43,22 @@ GeneratorRequest ReadRequest(PayloadReader& in, RecordImage& image) {
     return request;
 }
 
-void WriteResult(PayloadWriter& out, const GeneratorOutcome& outcome, RecordImage& image) {
+void WriteResult(PayloadWriter& out, const GeneratorOutcome& outcome, RecordImage* image) {
     out.U8(outcome.ok ? 1 : 0);
     out.Text(outcome.message);
-    WriteRecordResult(out, image);
+    out.U8(image != nullptr ? 1 : 0);
+    if (image != nullptr) {
+        WriteRecordResult(out, *image);
+    }
 }
 
 GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info) {
     GeneratorOutcome outcome;
     outcome.ok = in.U8() != 0;
     outcome.message = in.Text();
-    ApplyRecordResult(in, info);
+    if (in.U8() != 0) {
+        ApplyRecordResult(in, info);
+    }
     return outcome;
 }
 

@@ -24,8 +24,11 @@ struct GeneratorOutcome {
     std::string message;  // the failure's message, UTF-8
 };
 
-void WriteResult(PayloadWriter& out, const GeneratorOutcome& outcome, RecordImage& image);
-// Copies the record back into info and returns the outcome.
+// image is null when the request could not be read: the server's record
+// then stays as it was.
+void WriteResult(PayloadWriter& out, const GeneratorOutcome& outcome, RecordImage* image);
+// Copies the record back into info (when the child sent one) and returns the
+// outcome.
 GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info);
 
 }  // namespace zz

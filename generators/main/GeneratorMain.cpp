@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
     zz::RecordImage image;
     zz::GeneratorOutcome outcome;
     ChannelLog log;
+    bool recordRead = false;
     try {
         zz::PayloadReader in(payload);
         const zz::GeneratorRequest request = zz::ReadRequest(in, image);
+        recordRead = true;
         zz::RunGeneratorHere(request.kind, image.Info(), request.plugName, request.environment,
                              log);
     } catch (const zz::Error& error) {
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
     }
 
     zz::PayloadWriter result;
-    zz::WriteResult(result, outcome, image);
+    zz::WriteResult(result, outcome, recordRead ? &image : nullptr);
     const bool sent = zz::SendFrame(kChannel, zz::FrameType::Result, result.Data());
     // Skip static destructors: nothing of a plugin may run after the result.
     _exit(sent ? 0 : 3);
