@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/Config.h"
+#include "delivery/MimeMessage.h"
 #include "delivery/TExportSenderMail.h"
 #include "jobs/files/WorkDirs.h"
 #include "tests/support/peers/SmtpPeer.h"
@@ -24,15 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Median milliseconds of one round.
-double MedianMs(int rounds, const std::function<void()>& round) {
-    round();  // warm-up
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        round();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
+double Ms(const std::function<void()>& round) {
+    const auto start = Clock::now();
+    round();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -108,15 +107,39 @@ int main(int argc, char** argv) {
     globals.smtpport = peer.Port();
     globals.smtpfrom = "biuro@firma.pl";
 
-    const double sender = MedianMs(rounds, [&] {
+    const auto viaSender = [&] {
         zz::TExportSenderMail mail(globals);
         mail.PrepareMessage(*info);
         for (const auto& name : zz::ListFiles(dir.Path(), "*"))
             mail.AddAttachment(dir.Path() + name);
         mail.SendMessage();
-    });
+    };
+    viaSender();  // warm-up, and the message that the bare send repeats
     const std::string message = peer.Messages().back().data;
-    const double bare = MedianMs(rounds, [&] { BareSend(peer.Port(), message); });
+    const auto bareSend = [&] { BareSend(peer.Port(), message); };
+    bareSend();
+    // Interleaved rounds: both see the same load of the shared machine.
+    std::vector<double> senderTimes, bareTimes;
+    for (int i = 0; i < rounds; ++i) {
+        senderTimes.push_back(Ms(viaSender));
+        bareTimes.push_back(Ms(bareSend));
+    }
+    std::vector<double> buildTimes;
+    for (int i = 0; i < rounds; ++i) {
+        buildTimes.push_back(Ms([&] {
+            zz::MimeMessage mime;
+            mime.SetSender("biuro@firma.pl");
+            mime.SetRecipients("Odbiorca <odbiorca@example.pl>");
+            mime.SetSubject("Dokumenty od firmy FIRMA: FV/1/2024");
+            mime.SetBody("W zalaczeniu FV/1/2024 z dnia 31.01.2024.\r\nFirma Sp. z o.o.");
+            for (const auto& name : zz::ListFiles(dir.Path(), "*"))
+                mime.AddAttachment(dir.Path() + name);
+            if (mime.Write().empty())
+                std::exit(1);
+        }));
+    }
+    const double sender = Median(senderTimes);
+    const double bare = Median(bareTimes);
 
     std::printf("rounds: %d, message: %zu bytes (3 attachments of 10 KB)\n", rounds,
                 message.size());
@@ -124,5 +147,6 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f\n", "TExportSenderMail", sender);
     std::printf("%-34s %10.3f\n", "bare libcurl, same message", bare);
     std::printf("%-34s %10.2f\n", "ratio", sender / bare);
+    std::printf("%-34s %10.3f\n", "of which building the MIME message", Median(buildTimes));
     return 0;
 }
