@@ -58,18 +58,29 @@ PeerProcess::PeerProcess(const std::string& script, const std::vector<std::strin
         throw std::runtime_error("pipe failed");
     std::vector<std::string> argv{PythonPath(), std::string(ZZ_PEERS_SCRIPT_DIR) + "/" + script};
     argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back("--exit-on-stdin-eof");
     std::vector<char*> raw;
     for (auto& a : argv)
         raw.push_back(a.data());
     raw.push_back(nullptr);
 
+    // The child's stdin is a pipe whose write end only this object holds: when
+    // the test process dies, however it dies, the peer reads EOF and exits.
+    int life[2];
+    if (pipe2(life, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw std::runtime_error("pipe failed");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, life[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     int rc = posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    close(life[0]);
+    lifeline_ = life[1];
     if (rc != 0) {
         close(fds[0]);
         pid_ = -1;
@@ -88,6 +99,10 @@ PeerProcess::~PeerProcess() {
 }
 
 void PeerProcess::Stop() {
+    if (lifeline_ >= 0) {
+        close(lifeline_);
+        lifeline_ = -1;
+    }
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);

@@ -22,6 +22,7 @@ private:
     void Stop();
 
     pid_t pid_ = -1;
+    int lifeline_ = -1;  // write end of the child's stdin
     int port_ = 0;
 };
 

@@ -11,6 +11,7 @@ import argparse
 import os
 import signal
 import sys
+import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
@@ -25,11 +26,27 @@ def parse_args():
     p.add_argument("--log", required=True, help="file that receives the command log")
     p.add_argument("--refuse-stor", action="append", default=[],
                    help="file name whose STOR is refused with 550 (repeatable)")
+    p.add_argument("--exit-on-stdin-eof", action="store_true",
+                   help="exit when stdin closes (the test fixtures hold its other end)")
     return p.parse_args()
 
 
+
+def exit_when_parent_goes():
+    """Ends the process once stdin reaches EOF: the test that started it is gone."""
+    def watch():
+        try:
+            while sys.stdin.buffer.read(4096):
+                pass
+        except OSError:
+            pass
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
 def main():
     args = parse_args()
+    if args.exit_on_stdin_eof:
+        exit_when_parent_goes()
     os.makedirs(args.root, exist_ok=True)
     refused = set(args.refuse_stor)
 

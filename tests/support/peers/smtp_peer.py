@@ -12,6 +12,7 @@ import asyncio
 import os
 import signal
 import sys
+import threading
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -26,6 +27,8 @@ def parse_args():
     p.add_argument("--refuse-rcpt", action="append", default=[],
                    help="recipient address answered with 550 (repeatable)")
     p.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
+    p.add_argument("--exit-on-stdin-eof", action="store_true",
+                   help="exit when stdin closes (the test fixtures hold its other end)")
     return p.parse_args()
 
 
@@ -97,8 +100,22 @@ class Recorder:
         return AuthResult(success=ok, handled=False)
 
 
+
+def exit_when_parent_goes():
+    """Ends the process once stdin reaches EOF: the test that started it is gone."""
+    def watch():
+        try:
+            while sys.stdin.buffer.read(4096):
+                pass
+        except OSError:
+            pass
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
 async def main():
     args = parse_args()
+    if args.exit_on_stdin_eof:
+        exit_when_parent_goes()
     os.makedirs(args.dir, exist_ok=True)
     recorder = Recorder(args)
     offered = [m.strip().upper() for m in args.auth.split(",") if m.strip()]
