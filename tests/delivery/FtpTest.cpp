@@ -111,16 +111,28 @@ TEST_F(FtpTest, RefusedStoreOnTheSecondFileKeepsTheFirstAndRaisesServerText) {
     EXPECT_EQ(AllLog().find("Pliki wysłane poprawnie"), std::string::npos);
 }
 
-TEST_F(FtpTest, LongUserNameArrivesCutTo32WithBlanksKept) {
+TEST_F(FtpTest, UserNameArrivesAsStoredCutTo32WithBlanksKept) {
     const std::string user40 = " użytkownik z długą nazwą  ponad 32 znaki";
     const std::string user32 = Cp1250Left(user40, 32);
     ASSERT_EQ(Cp1250Length(user32), 32u);
-    test::FtpPeer peer({.user = user32, .password = " hasło "});
-    auto info = Job(peer, user40, " hasło ");
-    info->JobInfo.FtpUser[0] = 200;  // a length byte beyond the field is clamped too
-    ASSERT_EQ(Upload(*info), "");
-    EXPECT_EQ(peer.Commands().at(0), "USER " + user32);
-    EXPECT_EQ(peer.Commands().at(1), "PASS  hasło ");
+    struct Case {
+        std::string stored, arrives;
+        bool corruptLength;
+    };
+    const Case cases[] = {
+        {user40, user32, false},
+        {user40, user32, true},  // a length byte beyond the field is clamped too
+        {" ", " ", false},       // an empty user name saved by the module editor
+    };
+    for (const auto& c : cases) {
+        test::FtpPeer peer({.user = c.arrives, .password = " hasło "});
+        auto info = Job(peer, c.stored, " hasło ");
+        if (c.corruptLength)
+            info->JobInfo.FtpUser[0] = 200;
+        ASSERT_EQ(Upload(*info), "") << c.stored;
+        EXPECT_EQ(peer.Commands().at(0), "USER " + c.arrives);
+        EXPECT_EQ(peer.Commands().at(1), "PASS  hasło ");
+    }
 }
 
 TEST_F(FtpTest, WrongPasswordRaisesServerTextWithoutThePassword) {

@@ -47,7 +47,7 @@ protected:
 TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
     test::SmtpPeer peer;
     TJobInfo& job = info_->JobInfo;
-    SetField(job.Email, "Jan Kowalski <jan@odbiorca.pl>, zamowienia@odbiorca.pl");
+    SetField(job.Email, "Jan Łęcki <jan@odbiorca.pl>, zamowienia@odbiorca.pl");
     SetField(job.EmailSubject, "Dokumenty od firmy <frmlogo>: <DOKSYMBOL>, <DOKSYMBOL>");
     SetField(job.EmailMsg,
              "Szanowni Państwo,\r\nw załączeniu <DOKSYMBOL> z <DOKDATA>.\r\n<FRMNAZWA>");
@@ -79,7 +79,7 @@ TEST_F(MailTest, MessageParsesBackWithAddressesTextsAndAttachments) {
     ASSERT_EQ(parsed.from.size(), 1u);
     EXPECT_EQ(parsed.from[0].address, "biuro@firma.pl");
     ASSERT_EQ(parsed.to.size(), 2u);
-    EXPECT_EQ(parsed.to[0].name, "Jan Kowalski");
+    EXPECT_EQ(parsed.to[0].name, "Jan Łęcki");
     EXPECT_EQ(parsed.to[0].address, "jan@odbiorca.pl");
     EXPECT_EQ(parsed.to[1].name, "");
     EXPECT_EQ(parsed.to[1].address, "zamowienia@odbiorca.pl");
