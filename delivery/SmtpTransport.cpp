@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -57,7 +58,8 @@ bool OffersAuth(const std::vector<std::string>& replies, bool* offersLogin) {
         if (line.size() < 9 || line.compare(0, 3, "250") != 0)
             continue;
         std::string rest = line.substr(4);
-        std::transform(rest.begin(), rest.end(), rest.begin(), ::toupper);
+        std::transform(rest.begin(), rest.end(), rest.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         if (rest.rfind("AUTH", 0) != 0 || (rest.size() > 4 && rest[4] != ' ' && rest[4] != '='))
             continue;
         offersAny = true;
