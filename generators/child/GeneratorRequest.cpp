@@ -6,7 +6,7 @@ namespace zz {
 
 namespace {
 
-constexpr std::uint32_t kProtocolVersion = 1;
+constexpr std::uint32_t kProtocolVersion = 2;
 
 }  // namespace
 
