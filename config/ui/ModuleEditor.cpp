@@ -46,7 +46,7 @@ QLineEdit* NewPort(QWidget* parent, const char* name) {
 TFUstMod::TFUstMod(TDbAdapter* adapter, QWidget* parent) : KeyedDialog(parent), adapter_(adapter) {
     setObjectName("TFUstMod");
     setWindowTitle(QStringLiteral("Konfigurator modułów"));
-    resize(540, 640);
+    resize(600, 640);
 
     kon_ = new TMyComb(this);
     kon_->setObjectName("cbKon");
@@ -67,6 +67,7 @@ TFUstMod::TFUstMod(TDbAdapter* adapter, QWidget* parent) : KeyedDialog(parent), 
     message_ = new QPlainTextEdit(this);
     message_->setObjectName("mmTresc");
     message_->setTabChangesFocus(true);
+    message_->setLineWrapMode(QPlainTextEdit::NoWrap);  // lines as they are stored
     message_->setFixedHeight(message_->fontMetrics().lineSpacing() * 6 + 10);
 
     auto* form = new QFormLayout;

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "app/core/Encoding.h"
 #include "app/core/MessageBoxes.h"
@@ -55,6 +56,9 @@ TFUst2::TFUst2(QWidget* parent) : SettingsPage(parent) {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {55, 45, 85, 170, 125, 110};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        grid_->setColumnWidth(c, widths[c]);
     connect(grid_, &QTableView::doubleClicked, this, &TFUst2::Edit);
     connect(model_, &QAbstractItemModel::modelReset, this, &TFUst2::UpdateActions);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &TFUst2::UpdateActions);

@@ -25,7 +25,7 @@ namespace {
 constexpr int kItemHeight = 22;
 constexpr int kListWidth = 150;
 constexpr int kPageGap = 8;
-constexpr int kHeaderWidth = 470;
+constexpr int kHeaderWidth = 600;
 constexpr int kHeaderHeight = 64;
 
 const char* const kPageNames[] = {"Baza danych", "Moduły", "SMTP", "Inne"};

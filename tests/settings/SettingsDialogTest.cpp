@@ -250,7 +250,15 @@ private slots:
         QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::HighlightedText),
                  QColor(Qt::white));
 
-        // Enter on "Anuluj" cancels.
+        // Esc cancels; so does Enter on "Anuluj".
+        {
+            TFUstawienia other(*config, nullptr);
+            FocusIn(&other, &other);
+            Key(&other, Qt::Key_Escape);
+            QCOMPARE(other.result(), int(QDialog::Rejected));
+            QVERIFY(!other.isVisible());
+        }
+        FocusIn(&dialog, &dialog);
         Child<QPushButton>(&dialog, "btnAnuluj")->setFocus();
         Key(&dialog, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
