@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/core/Encoding.h"
+#include "app/core/Error.h"
 #include "app/core/MessageBoxes.h"
 #include "config/Config.h"
 #include "config/ui/ModuleEditor.h"
@@ -108,6 +109,10 @@ void TFUst2::Shown() {
 
 void TFUst2::OpenList() {
     try {
+        // The adapter has probed the server and reported a failure already;
+        // no second attempt that could wait for the client's long time-out.
+        if (!adapter_->IsConnected())
+            throw Error("Brak połączenia z bazą danych");
         if (!store_)
             store_ = std::make_unique<ModuleStore>(adapter_->Connection().DatabaseName(), user_,
                                                    password_);
@@ -155,7 +160,7 @@ void TFUst2::Add() {
     if (editor.exec() == QDialog::Accepted) {
         try {
             if (!store_)
-                throw std::runtime_error("Lista modułów nie jest otwarta");
+                throw Error("Brak połączenia z bazą danych");
             TModuleRow row = editor.Row();
             row.MODID = 0;
             store_->Insert(row);

@@ -479,6 +479,12 @@ private slots:
         auto dialog = ModulesDialog(8);
         TFUst2* page = dialog->ModulesPage();
         page->Grid()->setFocus();
+        // Up and Down stay with the grid: they move between rows, not controls.
+        QTest::keyClick(page->Grid(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->Grid()));
+        QCOMPARE(page->Grid()->currentIndex().row(), RowOf(page, 9));
+        QTest::keyClick(page->Grid(), Qt::Key_Up);
+        QCOMPARE(page->Grid()->currentIndex().row(), RowOf(page, 8));
 
         boxes_.answers = {false};
         QTest::keyClick(page->Grid(), Qt::Key_Delete);

@@ -1,13 +1,16 @@
 // The settings dialog against a fixture database and a config.ini of its own.
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include "config/Config.h"
 #include "config/ui/DatabasePage.h"
 #include "config/ui/FlagsPage.h"
+#include "config/ui/ModuleListPage.h"
 #include "config/ui/SettingsDialog.h"
 #include "db/DbAdapter.h"
 #include "tests/settings/SettingsMain.h"
@@ -281,6 +284,37 @@ private slots:
                  std::string("Uruchom ponownie aplikację aby wczytać nowy config."));
         QCOMPARE(boxes_.shown[0].caption, std::string("Plik konfiguracyjny"));
         QCOMPARE(LoadedConfig()->Values().BalloonTip, false);
+    }
+
+    void unreachableDatabaseIsReportedAndWritesNothing() {
+        db_->Exec("update mat_cfg set wartosc='T' where parametr='ZAVUZADA'");
+        const ConfigValues fixture = AppConfig().Values();
+        ConfigValues away = fixture;
+        away.databaseip = "127.0.0.2";  // nothing listens there
+        AppConfig().SetValues(away);
+        WriteFixtureIni();
+        auto config = LoadedConfig();
+        {
+            TFUstawienia dialog(*config, nullptr);
+            FocusIn(&dialog, &dialog);
+            QElapsedTimer clock;
+            clock.start();
+            dialog.ShowPage(TFUstawienia::pgModuly);
+            dialog.ShowPage(TFUstawienia::pgInne);
+            QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(boxes_.shown.size(), std::size_t(2));
+            for (const ShownBox& box : boxes_.shown)
+                QCOMPARE(int(box.kind), int(BoxKind::Error));
+            QCOMPARE(dialog.ModulesPage()->Grid()->model()->rowCount(), 0);
+            QVERIFY(!dialog.ModulesPage()->findChild<QAction*>("actEdit")->isEnabled());
+            QVERIFY(!dialog.FlagsPage()->Loaded());
+            Child<QCheckBox>(&dialog, "ZAVUZADA")->setChecked(false);
+            AppConfig().SetValues(fixture);
+            dialog.Apply();
+            QVERIFY(dialog.Applied());
+        }
+        AppConfig().SetValues(fixture);
+        QCOMPARE(Flag("ZAVUZADA"), std::string("T"));
     }
 
     void passwordsAreMasked() {
