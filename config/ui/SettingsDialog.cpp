@@ -125,14 +125,14 @@ void TFUstawienia::Build() {
 
 void TFUstawienia::showEvent(QShowEvent* event) {
     KeyedDialog::showEvent(event);
-    // The first activation opens on "Baza danych" with the focus in the list;
-    // coming back from a box or the module editor keeps the page in use.
+    // The first activation opens on "Baza danych"; coming back from a box or
+    // the module editor keeps the page in use.
     if (activated_)
         return;
     activated_ = true;
     list_->expandAll();
-    ShowPage(pgBaza);
     list_->setFocus(Qt::OtherFocusReason);
+    ShowPage(pgBaza);  // the shown page then takes the focus
 }
 
 int TFUstawienia::CurrentPage() const {

@@ -224,7 +224,7 @@ private slots:
         FocusIn(&dialog, &dialog);
         auto* list = Child<QTreeWidget>(&dialog, "tvStrony");
         QCOMPARE(dialog.CurrentPage(), int(TFUstawienia::pgBaza));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("edAdres"));
         QCOMPARE(list->visualItemRect(list->topLevelItem(0)).height(), 22);
 
         auto* address = Child<QLineEdit>(&dialog, "edAdres");
