@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The whole server on this machine with one command: installs what is
+# missing, starts the Firebird server, builds, creates a fresh demo Vantor
+# database with routing modules, starts local SMTP and FTP servers, starts
+# ZavuzaDa on that database and queues a few documents. Everything lands in
+# demo/ (or $ZZ_DEMO_DIR). Runs until Ctrl+C, which stops all it started.
+set -euo pipefail
+source "$(dirname "$0")/demo/lib.sh"
+
+started=() # process groups started by this run (each child runs under setsid)
+
+stop_groups() {
+    local pid
+    for pid in "$@"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+    for _ in $(seq 1 30); do
+        local alive=0
+        for pid in "$@"; do kill -0 -- "-$pid" 2>/dev/null && alive=1; done
+        [ $alive -eq 0 ] && return 0
+        sleep 0.1
+    done
+    for pid in "$@"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
+}
+
+cleanup() {
+    trap - EXIT INT TERM
+    if [ ${#started[@]} -gt 0 ]; then
+        printf '\n==> Stopping the demo (program, SMTP and FTP servers)\n'
+        stop_groups "${started[@]}"
+        rm -f "$run/pids"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Groups left running by an earlier demo in this folder; each carries the
+# marker ZZ_DEMO_RUN=<this run folder> in its environment.
+stop_leftovers() {
+    [ -f "$run/pids" ] || return 0
+    local pid old=()
+    while read -r pid; do
+        [ -n "$pid" ] && [ -r "/proc/$pid/environ" ] || continue
+        tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "ZZ_DEMO_RUN=$run" && old+=("$pid")
+    done <"$run/pids"
+    if [ ${#old[@]} -gt 0 ]; then
+        say "Stopping the demo left running from an earlier start"
+        stop_groups "${old[@]}"
+    fi
+    rm -f "$run/pids"
+}
+
+# Starts a command in a process group of its own, output into a log file.
+start_group() {
+    local log=$1
+    shift
+    ZZ_DEMO_RUN=$run setsid "$@" >"$log" 2>&1 </dev/null &
+    started+=("$!")
+    echo "$!" >>"$run/pids"
+    last_pid=$!
+}
+
+# Waits for a peer's "PORT n" line.
+wait_port() {
+    local log=$1 pid=$2 port
+    for _ in $(seq 1 150); do
+        port=$(sed -n 's/^PORT //p' "$log" | head -n 1)
+        [ -n "$port" ] && { echo "$port"; return 0; }
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$log" >&2
+    die "the server of $log did not start"
+}
+
+random_password() { head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16; }
+
+mkdir -p "$run"
+stop_leftovers
+
+say "Packages, Firebird server, build"
+"$root/scripts/install-deps.sh"
+$SUDO "$root/scripts/start-firebird.sh"
+BUILD_TARGET=zavuzada-demo "$root/scripts/build.sh"
+
+say "Demo folder $demo"
+rm -rf "${demo:?}/mail" "$demo/ftp" "$demo/TMP" "$demo/logs" "$demo/plugins" "$demo/php" \
+    "$demo/config.ini" "$run"
+mkdir -p "$run" "$logs" "$demo/mail" "$demo/ftp" "$demo/plugins" "$demo/php"
+
+# The database file lies where the server's user can write; demo/db when it
+# can reach it, else a folder under /var/tmp.
+dbdir=$demo/db
+mkdir -p "$dbdir"
+$SUDO chown firebird:firebird "$dbdir"
+if ! $SUDO runuser -u firebird -- test -w "$dbdir" 2>/dev/null; then
+    dbdir=/var/tmp/zavuzada-demo
+    $SUDO mkdir -p "$dbdir"
+    $SUDO chown firebird:firebird "$dbdir"
+fi
+database=$dbdir/vantor.fdb
+$SUDO rm -f "$database"
+echo "$database" >"$run/database"
+
+say "Vantor database $database (customers, suppliers, articles, document types, firm data)"
+password=$(fb_password)
+[ -n "$password" ] || die "no SYSDBA password (set ZZ_FB_PASSWORD)"
+{
+    printf "SET SQL DIALECT 1;\nCREATE DATABASE '127.0.0.1:%s' PAGE_SIZE 8192;\n" "$database"
+    cat "$root/tests/support/db/hostdb.sql" # Windows-1250 already
+    printf "\nCOMMIT;\n"
+} | ISC_USER=SYSDBA ISC_PASSWORD="$password" isql-fb -q -b
+
+say "Local SMTP and FTP servers (what they receive stays in $demo/mail and $demo/ftp)"
+SMTP_USER=demo SMTP_PASS=$(random_password)
+FTP_USER=vantor FTP_PASS=$(random_password)
+peers=$root/tests/support/peers
+[ -f "$peers/smtp_peer.py" ] || die "tests/support/peers/smtp_peer.py is missing"
+start_group "$run/smtp.out" "$python" "$peers/smtp_peer.py" --dir "$demo/mail" --auth LOGIN \
+    --user "$SMTP_USER" --password "$SMTP_PASS"
+SMTP_PORT=$(wait_port "$run/smtp.out" "$last_pid")
+start_group "$run/ftp.out" "$python" "$peers/ftp_peer.py" --root "$demo/ftp" --user "$FTP_USER" \
+    --password "$FTP_PASS" --log "$logs/ftp-commands.log"
+FTP_PORT=$(wait_port "$run/ftp.out" "$last_pid")
+echo "SMTP on 127.0.0.1:$SMTP_PORT, FTP on 127.0.0.1:$FTP_PORT"
+
+say "config.ini and the schema, through the program's own code"
+export ZAVUZADA_HOME=$demo
+ZZ_DEMO_DATABASEIP=127.0.0.1 ZZ_DEMO_DATABASELOC=$database ZZ_DEMO_LOGIN=SYSDBA \
+    ZZ_DEMO_PASSWORD=$password ZZ_DEMO_SMTPSRV=127.0.0.1 ZZ_DEMO_SMTPPORT=$SMTP_PORT \
+    ZZ_DEMO_SMTPFROM=dokumenty@hurtpol.example.com ZZ_DEMO_SMTPLOGIN=$SMTP_USER \
+    ZZ_DEMO_SMTPPASS=$SMTP_PASS "$build/scripts/demo/zavuzada-demo-setup" config >"$logs/setup.log"
+"$build/scripts/demo/zavuzada-demo-setup" schema >>"$logs/setup.log" ||
+    { cat "$logs/setup.log" >&2; die "schema installation failed"; }
+
+say "Routing modules: WZ of customer 1 by e-mail (PHP), FV/OF of customer 2 as ZIP by FTP (native), ZD of supplier 7 by e-mail"
+fill_template "$root/scripts/demo/routing.sql" SMTP_PORT SMTP_USER SMTP_PASS FTP_PORT FTP_USER \
+    FTP_PASS | demo_isql >/dev/null
+cp "$build/samples/sample_plugin.so" "$build/samples/sample_script.php" "$demo/plugins/"
+
+# The window when the GUI program is built, else the headless worker.
+program=$build/app/main/zavuzada
+export ZAVUZADA_GENERATOR=$build/app/main/zavuzada-generator
+if [ -x "$program" ] && ldd "$program" | grep -q 'libQt6Widgets'; then
+    # -F: the demo runs beside any other copy of the program on this machine.
+    if [ -n "${DISPLAY:-}" ]; then
+        say "Starting ZavuzaDa on display $DISPLAY"
+        start_group "$logs/zavuzada.log" "$program" -F
+    else
+        say "No display (\$DISPLAY is empty): the window runs on a virtual X server (xvfb-run)"
+        start_group "$logs/zavuzada.log" xvfb-run -a -s "-screen 0 1280x860x24" \
+            bash -c 'printf "DISPLAY=%s\nXAUTHORITY=%s\n" "$DISPLAY" "$XAUTHORITY" >"$1"; exec "$2" -F' \
+            _ "$run/display.env" "$program"
+        echo "See it with: ./scripts/demo/screenshot.sh /tmp/zavuzada-demo.png"
+    fi
+else
+    program=$build/jobs/zavuzada-worker
+    [ -x "$program" ] || die "neither the window program nor zavuzada-worker was built"
+    say "Starting the headless worker (the window program is not built); its log: $logs/worker.log"
+    start_group "$logs/worker.log" "$program"
+fi
+program_pid=$last_pid
+sleep 3
+kill -0 "$program_pid" 2>/dev/null || { tail -n 20 "$logs"/*.log >&2; die "the program ended at once"; }
+
+say "Queuing documents as the ERP would (MAT_OEW/MAT_ROZ, MAT_OFE/MAT_OFP, MAT_DZA/MAT_DZP)"
+number=$(queue_documents)
+echo "WZ $number/26, FV $number/26, OF $number/26, ZD $number/26"
+
+say "Waiting for the jobs to reach \"Dokumenty wysłane\" (ejsSent)"
+last=""
+for _ in $(seq 1 60); do
+    counts=$(job_counts | sort | tr '\n' ' ')
+    [ "$counts" != "$last" ] && echo "jobs: ${counts:-none yet}"
+    last=$counts
+    pending=$(job_counts | awk '$1 == "ejsIdle" || $1 == "ejsDone" { n += $2 } END { print n + 0 }')
+    total=$(job_counts | awk '{ n += $2 } END { print n + 0 }')
+    [ "$total" -ge 4 ] && [ "$pending" -eq 0 ] && break
+    kill -0 "$program_pid" 2>/dev/null || die "the program ended; see $logs"
+    sleep 1
+done
+printf 'SET LIST ON;\nSELECT JOBID, DOKUMENT, KON, STATUS, ERRMSG FROM VEX_JOB ORDER BY JOBID;\n' |
+    demo_isql | sed '/^$/d; s/^/    /'
+
+say "Delivered"
+"$python" "$root/scripts/demo/show_results.py" "$demo/mail" "$demo/ftp"
+
+cat <<EOT
+
+The demo keeps running. Queue more documents with ./scripts/demo/queue.sh;
+open "Konfiguracja" in the window to see the modules. Program folder: $demo
+(config.ini, plugins/, php/, TMP/), logs in $logs.
+Press Ctrl+C to stop everything.
+EOT
+wait "$program_pid" || true
