@@ -108,7 +108,9 @@ password=$(fb_password)
     printf "SET SQL DIALECT 1;\nCREATE DATABASE '127.0.0.1:%s' PAGE_SIZE 8192;\n" "$database"
     cat "$root/tests/support/db/hostdb.sql" # Windows-1250 already
     printf "\nCOMMIT;\n"
-} | ISC_USER=SYSDBA ISC_PASSWORD="$password" isql-fb -q -b
+} >"$run/create.sql"
+isql_file "$run/create.sql"
+rm -f "$run/create.sql"
 
 say "Local SMTP and FTP servers (what they receive stays in $demo/mail and $demo/ftp)"
 SMTP_USER=demo SMTP_PASS=$(random_password)
@@ -132,7 +134,7 @@ ZZ_DEMO_DATABASEIP=127.0.0.1 ZZ_DEMO_DATABASELOC=$database ZZ_DEMO_LOGIN=SYSDBA 
 "$build/scripts/demo/zavuzada-demo-setup" schema >>"$logs/setup.log" ||
     { cat "$logs/setup.log" >&2; die "schema installation failed"; }
 
-say "Routing modules: WZ of customer 1 by e-mail (PHP), FV/OF of customer 2 as ZIP by FTP (native), ZD of supplier 7 by e-mail"
+say "Routing modules: WZ and OF of customer 1 by e-mail (PHP script), FV of customer 2 as ZIP by FTP (native plugin), ZD to supplier 1 by e-mail (native plugin)"
 fill_template "$root/scripts/demo/routing.sql" SMTP_PORT SMTP_USER SMTP_PASS FTP_PORT FTP_USER \
     FTP_PASS | demo_isql >/dev/null
 cp "$build/samples/sample_plugin.so" "$build/samples/sample_script.php" "$demo/plugins/"

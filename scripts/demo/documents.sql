@@ -26,21 +26,21 @@ VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_ROZ), 103, 'SPO', 8.13, 8.78, 
 INSERT INTO MAT_ROZ (ID, POZ, SEL, CENA_NETTO, CEN_BRUTTO, DATA, KON, ILOSC, DOKUMENT, VAT, KLASA, DZB, LP_)
 VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_ROZ), 104, 'RYB', 6.50, 7.02, '@TODAY@', 2, 10.000, 'FV @NO@/26', '8', 'E', 'N', 2);
 
-/* Commercial offer OF for customer 2: sample native plugin, ZIP, FTP. */
+/* Commercial offer OF for customer 1: sample PHP script, e-mail. */
 INSERT INTO MAT_OFE (DOKUMENT, DATA, KON, WINIEN, MA, DATA_DST, TERMIN, SPOSOB, UWAGI, STATUS, KTO,
     TYP, SEL, POTW, WALUTA, KURS)
-VALUES ('OF @NO@/26', '@TODAY@', 2, 105.56, 0, '@TODAY@', '@TODAY@', 'gotówka', 'Oferta świąteczna',
+VALUES ('OF @NO@/26', '@TODAY@', 1, 105.56, 0, '@TODAY@', '@TODAY@', 'gotówka', 'Oferta świąteczna',
     0, 3, 'OF', 'SPO', 'N', 'PLN', 1.0000);
 INSERT INTO MAT_OFP (ID, POZ, ILOSC, CENA_NETTO, VAT, KON, DATA, DOKUMENT, SEL, CEN_BRUTTO)
-VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_OFP), 101, 40.0, 2.39, '5', 2, '@TODAY@', 'OF @NO@/26', 'SPO', 2.51);
+VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_OFP), 101, 40.0, 2.39, '5', 1, '@TODAY@', 'OF @NO@/26', 'SPO', 2.51);
 INSERT INTO MAT_OFP (ID, POZ, ILOSC, CENA_NETTO, VAT, KON, DATA, DOKUMENT, SEL, CEN_BRUTTO)
-VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_OFP), 102, 2.5, 3.99, '5', 2, '@TODAY@', 'OF @NO@/26', 'SPO', 4.19);
+VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_OFP), 102, 2.5, 3.99, '5', 1, '@TODAY@', 'OF @NO@/26', 'SPO', 4.19);
 
-/* Order ZD to supplier 7: sample native plugin, e-mail through the module's server. */
+/* Order ZD to supplier 1: sample native plugin, e-mail through the module's server. */
 INSERT INTO MAT_DZA (DOKUMENT, DATA, KON, WINIEN, MA, DATA_DST, TERMIN, SPOSOB, UWAGI, STATUS, KTO,
     TYP, SEL, POTW, NADANO)
-VALUES ('ZD @NO@/26', '@TODAY@', 7, 0, 380.00, '@TODAY@', '@TODAY@', 'przelew', 'Cukier na zapas',
+VALUES ('ZD @NO@/26', '@TODAY@', 1, 0, 380.00, '@TODAY@', '@TODAY@', 'przelew', 'Cukier na zapas',
     1, 3, 'ZD', 'SPO', 'N', 'N');
 INSERT INTO MAT_DZP (ID, POZ, ILOSC, CENA_ZAKUP, CENA_EWID, VAT, KON, DATA, DOKUMENT, SEL, KLASA, OPIS)
-VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_DZP), 102, 100.000, 3.80, 3.80, '5', 7, '@TODAY@', 'ZD @NO@/26', 'SPO', 'L', 'Worki po 1 kg');
+VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM MAT_DZP), 102, 100.000, 3.80, 3.80, '5', 1, '@TODAY@', 'ZD @NO@/26', 'SPO', 'L', 'Worki po 1 kg');
 COMMIT;

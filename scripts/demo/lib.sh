@@ -32,16 +32,25 @@ fb_password() {
 # Path of the demo database on the server (written by demo.sh).
 db_location() { cat "$run/database"; }
 
+# Runs a Windows-1250 SQL script file with isql (from a file: isql drops
+# the bytes above 127 of a script read from standard input).
+isql_file() {
+    local password
+    password=$(fb_password)
+    ISC_USER=SYSDBA ISC_PASSWORD="$password" isql-fb -q -b -i "$1"
+}
+
 # Runs UTF-8 SQL from standard input on the demo database; the text travels
 # as Windows-1250, like everything the ERP writes, and the output comes back
 # as UTF-8.
 demo_isql() {
-    local password
-    password=$(fb_password)
+    local script status=0
+    script=$(mktemp "$run/sql.XXXXXX")
     { printf "SET SQL DIALECT 1;\nCONNECT '127.0.0.1:%s';\n" "$(db_location)"; cat; } |
-        iconv -f UTF-8 -t CP1250 |
-        ISC_USER=SYSDBA ISC_PASSWORD="$password" isql-fb -q -b 2>&1 |
-        iconv -f CP1250 -t UTF-8
+        iconv -f UTF-8 -t CP1250 >"$script"
+    isql_file "$script" 2>&1 | iconv -f CP1250 -t UTF-8 || status=$?
+    rm -f "$script"
+    return $status
 }
 
 # Replaces @NAME@ in a template by the value of the shell variable NAME
