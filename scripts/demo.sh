@@ -140,12 +140,18 @@ fill_template "$root/scripts/demo/routing.sql" SMTP_PORT SMTP_USER SMTP_PASS FTP
 cp "$build/samples/sample_plugin.so" "$build/samples/sample_script.php" "$demo/plugins/"
 
 # The window when the GUI program is built, else the headless worker.
-program=$build/app/main/zavuzada
-export ZAVUZADA_GENERATOR=$build/app/main/zavuzada-generator
+# ZZ_DEMO_PROGRAM runs another copy instead, e.g. an installed one, which
+# finds its generator child next to itself.
+if [ -n "${ZZ_DEMO_PROGRAM:-}" ]; then
+    program=$ZZ_DEMO_PROGRAM
+else
+    program=$build/app/main/zavuzada
+    export ZAVUZADA_GENERATOR=$build/app/main/zavuzada-generator
+fi
 if [ -x "$program" ] && ldd "$program" | grep -q 'libQt6Widgets'; then
     # -F: the demo runs beside any other copy of the program on this machine.
     if [ -n "${DISPLAY:-}" ]; then
-        say "Starting ZavuzaDa on display $DISPLAY"
+        say "Starting ZavuzaDa ($program) on display $DISPLAY"
         start_group "$logs/zavuzada.log" "$program" -F
     else
         say "No display (\$DISPLAY is empty): the window runs on a virtual X server (xvfb-run)"
@@ -155,9 +161,16 @@ if [ -x "$program" ] && ldd "$program" | grep -q 'libQt6Widgets'; then
         echo "See it with: ./scripts/demo/screenshot.sh /tmp/zavuzada-demo.png"
     fi
 else
-    program=$build/jobs/zavuzada-worker
-    [ -x "$program" ] || die "neither the window program nor zavuzada-worker was built"
-    say "Starting the headless worker (the window program is not built); its log: $logs/worker.log"
+    # No window program: its headless worker (installed next to it).
+    if [ "$(basename "$program")" != zavuzada-worker ]; then
+        if [ -n "${ZZ_DEMO_PROGRAM:-}" ]; then
+            program=$(dirname "$program")/zavuzada-worker
+        else
+            program=$build/jobs/zavuzada-worker
+        fi
+    fi
+    [ -x "$program" ] || die "neither the window program nor zavuzada-worker was found"
+    say "Starting the headless worker $program; its log: $logs/worker.log"
     start_group "$logs/worker.log" "$program"
 fi
 program_pid=$last_pid
