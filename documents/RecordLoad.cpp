@@ -1,0 +1,61 @@
+#include "documents/RecordLoad.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/core/Encoding.h"
+#include "app/core/Error.h"
+#include "db/Query.h"
+#include "documents/FieldKinds.h"
+#include "jobs/files/WorkDirs.h"
+
+namespace zz {
+
+namespace {
+
+template <class T>
+void Store(void* record, const FieldDef& field, T value) {
+    std::memcpy(FieldPtr(record, field), &value, sizeof value);
+}
+
+// The column's text as Windows-1250 bytes, trimmed where the field says so.
+std::string ColumnBytes(const FieldDef& field, const TQuery& query) {
+    std::string text = query.AsString(field.column);
+    if (field.readAs == ReadAs::TextTrimmed) {
+        text = Trim(text);
+    }
+    return ToCp1250(text);
+}
+
+}  // namespace
+
+void ReadRecord(const RecordDef& def, void* record, const TQuery& query, DokStorage* storage) {
+    for (const FieldDef& field : def.fields) {
+        switch (field.kind) {
+            case FieldKind::Int32:
+                Store(record, field, static_cast<std::int32_t>(query.AsInteger(field.column)));
+                break;
+            case FieldKind::Double:
+                Store(record, field,
+                      field.readAs == ReadAs::Whole
+                          ? static_cast<double>(query.AsInteger(field.column))
+                          : query.AsDouble(field.column));
+                break;
+            case FieldKind::Date:
+                Store(record, field, YmdToDate(query.AsString(field.column)));
+                break;
+            case FieldKind::Text:
+                SetText(FieldPtr(record, field), field.capacity, ColumnBytes(field, query));
+                break;
+            case FieldKind::String:
+                if (!storage) {
+                    throw Error(std::string("Brak pamięci dla pól tekstowych rekordu ") + def.name);
+                }
+                Store(record, field, storage->NewString(ColumnBytes(field, query)));
+                break;
+        }
+    }
+}
+
+}  // namespace zz
