@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/core/Error.h"
 #include "documents/DokFormats.h"
@@ -124,7 +125,8 @@ TEST(ExDokCopy, CopiesOwnTheirStringsAndArrays) {
     ExDok copy(*original);
     ExDok assigned;
     assigned = *original;
-    ExDok moved(ExDok(*original));
+    ExDok temporary(*original);
+    ExDok moved(std::move(temporary));
     original.reset();  // the copies must not point into freed storage
 
     for (const ExDok* dok : {&copy, &assigned, &moved}) {
