@@ -86,7 +86,7 @@ TEST(RecordTables, FieldsLieInsideTheirRecordsInOrder) {
         }
     }
     EXPECT_EQ(688u, kExKon.size);
-    EXPECT_EQ(60u - 9u, kExKon.fields.size());  // 60 rows, 9 of them padding
+    EXPECT_EQ(50u, kExKon.fields.size());
     EXPECT_EQ(57u, kExArt.fields.size());
 }
 
