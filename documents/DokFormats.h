@@ -1,8 +1,6 @@
 #pragma once
 // The fixed text forms of dates and numbers in documents and generator
-// variables. They never read the locale or any process-wide setting, so no
-// scope has to switch formats around the work that uses them, and other
-// threads' formatting is never affected.
+// variables. They never depend on the machine's locale.
 #include <cstdint>
 #include <string>
 
@@ -18,5 +16,15 @@ std::string FormatDokNumber(double value);
 
 // Plain decimal digits with a leading minus when negative.
 std::string FormatDokInt(std::int64_t value);
+
+// Marks the work that formats document texts. The formats above are fixed
+// and never read process-wide settings, so entering and leaving the scope
+// changes nothing; other threads' formatting is never affected.
+class DokFormatScope {
+public:
+    DokFormatScope() = default;
+    DokFormatScope(const DokFormatScope&) = delete;
+    DokFormatScope& operator=(const DokFormatScope&) = delete;
+};
 
 }  // namespace zz
