@@ -1,0 +1,129 @@
+#pragma once
+// The main window: four job views by state, the log page, the status bar,
+// the tray icon; it owns the export worker and its own database adapter,
+// and runs the start-up and shutdown of the server.
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+
+class QAction;
+class QDialog;
+class QSystemTrayIcon;
+class QTabWidget;
+
+namespace zz {
+
+class TDbAdapter;
+class TExportWorker;
+class TJobGrid;
+class TLogView;
+class TMainWindowLinkQt;
+class TQuery;
+class TStatusPanels;
+class TTerminator;
+
+class TFMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kPageCount = 5;
+    static constexpr int kJobPages = 4;
+    static constexpr int kClientWidth = 870;
+    static constexpr int kClientHeight = 630;
+    static const char* const kCaptionPrefix;
+    static const char* const kCloseQuestion;
+
+    explicit TFMain(QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // Start-up of the first activation; later calls do nothing.
+    void FormActivate();
+    void UpdateViews();
+    void ShowStartInfo(bool connected);
+
+    // Page actions (also reached through their keys and buttons).
+    void QueueSelected();   // actQueue
+    void DeleteSelected();  // actDel
+    void PrevPage();        // actPrevPage
+    void NextPage();        // actNextPage
+
+    // What the window shows, for the operator and for tests.
+    QTabWidget* Pages() const { return pages_; }
+    TJobGrid* JobGrid(int page) const { return grids_[static_cast<std::size_t>(page)]; }
+    TLogView* LogView() const { return logView_; }
+    TStatusPanels* StatusPanels() const { return statusPanels_; }
+    QSystemTrayIcon* TrayIcon() const { return tray_; }
+    QString StatusText() const { return statusText_; }
+    bool Activated() const { return activated_; }
+    bool HasWatchdog() const { return watchdog_ != nullptr; }
+    TExportWorker* Worker() const { return worker_.get(); }
+    TDbAdapter* Adapter() const { return adapter_.get(); }
+    int BalloonsShown() const { return balloonsShown_; }
+    QAction* Action(const char* name) const;
+
+    // Tests that look at job rows hold the worker back: FormActivate then
+    // leaves it suspended.
+    void KeepWorkerSuspended(bool keep) { keepWorkerSuspended_ = keep; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildPages();
+    void BuildActions();
+    void BuildStatusBar();
+    void BuildTrayIcon();
+
+    void FormCreate();
+    void FormDestroy();
+    bool Shutdown();
+    void PageChanged();
+    void OpenSettings();
+    void TrayClicked();
+
+    void OnStatusText(const QString& text);
+    void OnErrorIndication();
+    void OnLogRowAdded();
+
+    // actQueue and actDel differ in the question and the change per job.
+    enum class JobChange { Queue, Delete };
+    void ChangeSelectedJobs(JobChange change);
+    void ApplyJobChange(JobChange change, std::int64_t jobId);
+    void RefreshView(int page);
+
+    // State, in the order the server's start-up fills it.
+    bool balloonOnError_ = true;
+    std::unique_ptr<TExportWorker> worker_;
+    std::unique_ptr<TTerminator> watchdog_;
+    bool activated_ = false;
+    std::unique_ptr<TDbAdapter> adapter_;
+    QString statusText_;
+    QDialog* settingsDialog_ = nullptr;
+    int selectionAnchor_ = 0;
+
+    // The views' queries over the window's adapter (Database, Transaction).
+    std::array<std::unique_ptr<TQuery>, kJobPages> viewQueries_;
+
+    bool activating_ = false;
+    bool closing_ = false;
+    bool closed_ = false;
+    bool keepWorkerSuspended_ = false;
+    int balloonsShown_ = 0;
+
+    TMainWindowLinkQt* link_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    std::array<TJobGrid*, kJobPages> grids_{};
+    TLogView* logView_ = nullptr;
+    TStatusPanels* statusPanels_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QAction* actPrevPage_ = nullptr;
+    QAction* actNextPage_ = nullptr;
+    QAction* actEsc_ = nullptr;
+    QAction* actQueue_ = nullptr;
+    QAction* actDel_ = nullptr;
+};
+
+}  // namespace zz

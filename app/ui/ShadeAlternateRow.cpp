@@ -1,0 +1,34 @@
+#include "app/ui/ShadeAlternateRow.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace zz {
+
+QColor ShadeAlternateRow(int recordNumber, const QColor& background) {
+    if (recordNumber % 2 != 0)
+        return background;
+    return QColor(std::max(background.red() - 10, 0), std::max(background.green() - 10, 0),
+                  std::max(background.blue() - 10, 0), background.alpha());
+}
+
+void TShadedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                            : QPalette::Inactive;
+    const bool selected = opt.state & QStyle::State_Selected;
+    const QColor normal =
+        selected ? opt.palette.color(group, QPalette::Highlight) : opt.palette.color(group, QPalette::Base);
+    const QColor shaded = ShadeAlternateRow(index.row() + 1, normal);
+    painter->fillRect(opt.rect, shaded);
+    if (selected) {
+        opt.palette.setColor(group, QPalette::Highlight, shaded);
+    } else {
+        opt.backgroundBrush = shaded;
+    }
+    QStyledItemDelegate::paint(painter, opt, index);
+}
+
+}  // namespace zz
