@@ -13,7 +13,7 @@ public:
     bool Show(BoxKind kind, const std::string& text, const std::string& caption) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         std::fflush(stderr);
-        return kind == BoxKind::Question ? false : true;
+        return kind == BoxKind::Question || kind == BoxKind::WarningQuestion ? false : true;
     }
 };
 

@@ -5,7 +5,13 @@
 
 namespace zz {
 
-enum class BoxKind { Information, Warning, Error, Question };
+enum class BoxKind {
+    Information,
+    Warning,
+    Error,
+    Question,
+    WarningQuestion  // Yes and No with the warning icon, No the default
+};
 
 class IMessageBoxes {
 public:

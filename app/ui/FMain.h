@@ -79,7 +79,8 @@ private:
 
     void FormCreate();
     void FormDestroy();
-    bool Shutdown();
+    void Shutdown();
+    void StopWorker();
     void PageChanged();
     void OpenSettings();
     void TrayClicked();
@@ -111,6 +112,7 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     bool keepWorkerSuspended_ = false;
+    bool workerStarted_ = false;
     int balloonsShown_ = 0;
 
     TMainWindowLinkQt* link_ = nullptr;

@@ -80,6 +80,7 @@ void TLogView::wheelEvent(QWheelEvent* event) {
 void TLogView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     setColumnWidth(0, viewport()->width());
+    emit widthChanged(width());
 }
 
 }  // namespace zz

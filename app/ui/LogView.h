@@ -20,6 +20,9 @@ public:
     // as far as the end.
     void RowsAdded(bool scroll);
 
+signals:
+    void widthChanged(int width);
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
