@@ -153,9 +153,9 @@ TEST_F(LifecycleTest, UnreachableDatabaseStillStartsTheWorkerAndNoKeepsItRunning
     QWidget other;
     other.show();
     other.activateWindow();
-    QTest::qWaitForWindowActive(&other);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
     window_->activateWindow();
-    QTest::qWaitForWindowActive(window_.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     window_->FormActivate();
     EXPECT_EQ(LogRowsContaining(*window_, connecting), 1);
 
