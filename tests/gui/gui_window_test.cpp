@@ -366,6 +366,10 @@ TEST_F(WindowTest, RefreshesAfterAWriteBackOfAnotherThread) {
 TEST_F(WindowTest, LogViewColoursRowsByKind) {
     ShowPage(4);
     TLogView* view = window_->LogView();
+    // The view takes over the rows of the store when their notice arrives.
+    ASSERT_TRUE(WaitUntil([&] {
+        return static_cast<std::size_t>(view->model()->rowCount()) == EventLog::Instance().RowCount();
+    }));
     const int before = view->model()->rowCount();
     AddLog("wiersz błędu", 'R');
     LogOk("wiersz sukcesu");
