@@ -34,6 +34,14 @@ int LogRowsContaining(TFMain& window, const QString& text) {
     return count;
 }
 
+std::string LogText(TFMain& window) {
+    QAbstractItemModel* model = window.LogView()->model();
+    std::string text;
+    for (int row = 0; row < model->rowCount(); ++row)
+        text += model->index(row, 0).data().toString().toStdString() + "\n";
+    return text;
+}
+
 // A "database server" on a loopback address of its own that accepts
 // connections and never answers: a worker attaching there stays busy until
 // Release closes everything.
@@ -140,7 +148,8 @@ TEST_F(LifecycleTest, UnreachableDatabaseStillStartsTheWorkerAndNoKeepsItRunning
     EXPECT_EQ(window_->StatusPanels()->PanelText(1), "Baza danych: BRAK POŁĄCZENIA");
     EXPECT_EQ(LogRowsContaining(*window_, "TDbAdapter Błąd podczas łączenia z bazą danych: "
                                           "Nie można połączyć się z hostem=[127.0.0.3:3050]"),
-              1);
+              1)
+        << LogText(*window_);
     // The worker runs its cycles and reports the missing connection in each.
     const QString workerLine = "TExportWorker Brak połączenia z bazą danych";
     ASSERT_TRUE(WaitUntil([&] { return LogRowsContaining(*window_, workerLine) >= 3; }));
