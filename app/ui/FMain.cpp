@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -38,8 +38,10 @@ struct PageInfo {
 };
 
 constexpr PageInfo kPages[TFMain::kPageCount] = {
-    {"Zadanie oczekujące", 4, false},  {"Zadanie wykonane", 5, false},
-    {"Dokumenty wysłane", 6, true},    {"Zadanie niewykonane", 7, true},
+    {"Zadanie oczekujące", 4, false},
+    {"Zadanie wykonane", 5, false},
+    {"Dokumenty wysłane", 6, true},
+    {"Zadanie niewykonane", 7, true},
     {"Log", 0, false},
 };
 
@@ -199,9 +201,11 @@ void TFMain::changeEvent(QEvent* event) {
 
 void TFMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    // All pages share one size; the log page may not be laid out yet.
-    if (QWidget* page = pages_->currentWidget())
-        link_->SetLogViewWidth(page->width());
+    // The log page may not be laid out yet: the pages span the client
+    // width less the page control's border. Once shown, the view reports
+    // its own width.
+    if (!logView_->isVisible())
+        link_->SetLogViewWidth(event->size().width() - 8);
 }
 
 void TFMain::OnStatusText(const QString& text) {

@@ -55,8 +55,8 @@ void TFMain::RefreshView(int page) {
     auto& query = viewQueries_[static_cast<std::size_t>(page)];
     if (!query) {
         query = std::make_unique<TQuery>(*adapter_);
-        query->SetSql("select * from VEX_JOB where STATUS=\"" +
-                      JobStateText(kPageStates[page]) + "\"");
+        query->SetSql("select * from VEX_JOB where STATUS=\"" + JobStateText(kPageStates[page]) +
+                      "\"");
     }
     query->Open();
     std::vector<TJobRow> rows = ReadJobRows(*query);

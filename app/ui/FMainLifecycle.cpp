@@ -93,10 +93,9 @@ void TFMain::ShowStartInfo(bool connected) {
                QDateTime::currentDateTime().toString(QStringLiteral("yy.MM.dd hh:mm")));
     if (connected) {
         const ConfigValues config = AppConfig().Values();
-        statusPanels_->SetPanelText(1, QStringLiteral("Baza danych: ") +
-                                           QString::fromStdString(config.databaseip) +
-                                           QLatin1Char(':') +
-                                           QString::fromStdString(config.databaseloc));
+        statusPanels_->SetPanelText(
+            1, QStringLiteral("Baza danych: ") + QString::fromStdString(config.databaseip) +
+                   QLatin1Char(':') + QString::fromStdString(config.databaseloc));
     } else {
         statusPanels_->SetPanelText(1, QStringLiteral("Baza danych: BRAK POŁĄCZENIA"));
     }

@@ -32,7 +32,8 @@ protected:
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::black);
         const QPointF c = QRectF(rect).center();
-        const QPointF tri[3] = {{c.x() - 2.5, c.y() - 4}, {c.x() + 2.5, c.y()}, {c.x() - 2.5, c.y() + 4}};
+        const QPointF tri[3] = {
+            {c.x() - 2.5, c.y() - 4}, {c.x() + 2.5, c.y()}, {c.x() - 2.5, c.y() + 4}};
         painter->drawPolygon(tri, 3);
         painter->restore();
     }
@@ -109,7 +110,8 @@ void TJobGrid::Refresh(std::vector<TJobRow> rows) {
         QItemSelection selection;
         for (int row = 0; row < model_->rowCount(); ++row)
             if (selectedJobs.count(model_->Row(row).jobId))
-                selection.select(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+                selection.select(model_->index(row, 0),
+                                 model_->index(row, model_->columnCount() - 1));
         selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         int row = oldRow >= 0 ? model_->FindJob(currentJob) : -1;
         if (row < 0 && model_->rowCount() > 0)

@@ -19,9 +19,10 @@ QString TJobTableModel::DateText(const QDateTime& value) {
 }
 
 bool TJobTableModel::SetRows(std::vector<TJobRow> rows) {
-    const bool sameKeys = rows.size() == rows_.size() &&
-                          std::equal(rows.begin(), rows.end(), rows_.begin(),
-                                     [](const TJobRow& a, const TJobRow& b) { return a.jobId == b.jobId; });
+    const bool sameKeys =
+        rows.size() == rows_.size() &&
+        std::equal(rows.begin(), rows.end(), rows_.begin(),
+                   [](const TJobRow& a, const TJobRow& b) { return a.jobId == b.jobId; });
     if (sameKeys) {
         if (rows != rows_) {
             rows_ = std::move(rows);

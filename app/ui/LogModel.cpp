@@ -25,13 +25,13 @@ int TLogModel::Sync() {
         return 0;
     std::vector<LogRow> rows = log.Rows();
     const std::size_t oldSize = rows_.size();
-    const bool onlyAppended =
-        rows.size() >= oldSize && version - version_ == rows.size() - oldSize;
+    const bool onlyAppended = rows.size() >= oldSize && version - version_ == rows.size() - oldSize;
     version_ = version;
     if (onlyAppended) {
         if (rows.size() == oldSize)
             return 0;
-        beginInsertRows(QModelIndex(), static_cast<int>(oldSize), static_cast<int>(rows.size()) - 1);
+        beginInsertRows(QModelIndex(), static_cast<int>(oldSize),
+                        static_cast<int>(rows.size()) - 1);
         rows_ = std::move(rows);
         endInsertRows();
         return static_cast<int>(rows_.size() - oldSize);

@@ -80,7 +80,8 @@ void TLogView::wheelEvent(QWheelEvent* event) {
 void TLogView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     setColumnWidth(0, viewport()->width());
-    emit widthChanged(width());
+    if (isVisible())
+        emit widthChanged(width());
 }
 
 }  // namespace zz

@@ -28,9 +28,9 @@ public:
 
 signals:
     void statusTextArrived(const QString& text);  // WM_STATUS_TEXT
-    void errorIndicated();                         // WM_LOG_ERROR
-    void logRowAdded();                            // WM_LOG_ROW_ADDED
-    void jobsChanged();                            // WM_JOBS_CHANGED
+    void errorIndicated();                        // WM_LOG_ERROR
+    void logRowAdded();                           // WM_LOG_ROW_ADDED
+    void jobsChanged();                           // WM_JOBS_CHANGED
 
 private:
     void RunOnGuiThread(const std::function<void()>& call);

@@ -19,8 +19,8 @@ void TShadedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                        : (opt.state & QStyle::State_Active) ? QPalette::Active
                                                                             : QPalette::Inactive;
     const bool selected = opt.state & QStyle::State_Selected;
-    const QColor normal =
-        selected ? opt.palette.color(group, QPalette::Highlight) : opt.palette.color(group, QPalette::Base);
+    const QColor normal = selected ? opt.palette.color(group, QPalette::Highlight)
+                                   : opt.palette.color(group, QPalette::Base);
     const QColor shaded = ShadeAlternateRow(index.row() + 1, normal);
     painter->fillRect(opt.rect, shaded);
     if (selected) {

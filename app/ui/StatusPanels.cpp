@@ -56,8 +56,8 @@ void TStatusPanels::paintEvent(QPaintEvent*) {
         frame.state |= QStyle::State_Sunken;
         style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
         painter.setPen(QColor(0, 0, 128));
-        painter.drawText(rect.adjusted(2, 1, -2, -1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         DrawText(panel));
+        painter.drawText(rect.adjusted(2, 1, -2, -1),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, DrawText(panel));
     }
 }
 

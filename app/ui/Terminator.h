@@ -12,7 +12,7 @@ class TTerminator {
 public:
     static constexpr std::chrono::milliseconds kLimit{10000};
 
-    TTerminator();  // starts counting at once
+    TTerminator();   // starts counting at once
     ~TTerminator();  // stops and waits
     TTerminator(const TTerminator&) = delete;
     TTerminator& operator=(const TTerminator&) = delete;

@@ -79,17 +79,19 @@ void JobsDatabase::ResetJobs() {
         int id;
         const char* state;
     };
-    const Job jobs[] = {{1, "ejsIdle"}, {2, "ejsIdle"}, {3, "ejsDone"},  {4, "ejsSent"},
-                        {5, "ejsSent"}, {6, "ejsSent"}, {7, "ejsError"}, {8, "ejsError"},
+    const Job jobs[] = {{1, "ejsIdle"},  {2, "ejsIdle"},  {3, "ejsDone"},  {4, "ejsSent"},
+                        {5, "ejsSent"},  {6, "ejsSent"},  {7, "ejsError"}, {8, "ejsError"},
                         {9, "ejsError"}, {10, "ejsError"}};
     for (const Job& job : jobs) {
         const std::string id = std::to_string(job.id);
         const std::string errmsg =
             std::string(job.state) == "ejsError" ? "Błąd wysyłki " + id : std::string();
-        db_.Exec("insert into VEX_JOB (JOBID, DOKUMENT, KON, DATA, DATA_GEN, STATUS, ERRMSG) "
-                 "values (" + id + ", 'WZ " + id + "/2026', " + std::to_string(100 + job.id) +
-                 ", '2026-01-15 10:20:" + (job.id < 10 ? "0" : "") + id +
-                 "', '2026-01-16 08:00:00', '" + job.state + "', '" + errmsg + "')");
+        db_.Exec(
+            "insert into VEX_JOB (JOBID, DOKUMENT, KON, DATA, DATA_GEN, STATUS, ERRMSG) "
+            "values (" +
+            id + ", 'WZ " + id + "/2026', " + std::to_string(100 + job.id) +
+            ", '2026-01-15 10:20:" + (job.id < 10 ? "0" : "") + id + "', '2026-01-16 08:00:00', '" +
+            job.state + "', '" + errmsg + "')");
     }
 }
 

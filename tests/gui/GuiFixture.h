@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/db/HostDatabase.h"
 #include "app/core/MessageBoxes.h"
+#include "tests/support/db/HostDatabase.h"
 
 namespace zz::test {
 

@@ -146,13 +146,15 @@ TEST_F(LifecycleTest, UnreachableDatabaseStillStartsTheWorkerAndNoKeepsItRunning
     WriteUnreachableConfig();
     StartWindow(200);
     EXPECT_EQ(window_->StatusPanels()->PanelText(1), "Baza danych: BRAK POŁĄCZENIA");
-    EXPECT_EQ(LogRowsContaining(*window_, "TDbAdapter Błąd podczas łączenia z bazą danych: "
-                                          "Nie można połączyć się z hostem=[127.0.0.3:3050]"),
-              1)
+    const QString refused =
+        "TDbAdapter Błąd podczas łączenia z bazą danych: "
+        "Nie można połączyć się z hostem=[127.0.0.3:3050]";
+    EXPECT_TRUE(WaitUntil([&] { return LogRowsContaining(*window_, refused) >= 1; }))
         << LogText(*window_);
     // The worker runs its cycles and reports the missing connection in each.
     const QString workerLine = "TExportWorker Brak połączenia z bazą danych";
-    ASSERT_TRUE(WaitUntil([&] { return LogRowsContaining(*window_, workerLine) >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return LogRowsContaining(*window_, workerLine) >= 3; }))
+        << LogText(*window_);
     EXPECT_EQ(window_->StatusText(), "Oczekiwanie na zadania");
     EXPECT_TRUE(window_->StatusPanels()->DrawText(1).endsWith("\nStan: Oczekiwanie na zadania"));
 

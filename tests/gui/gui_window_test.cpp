@@ -119,8 +119,8 @@ TestBoxes* WindowTest::boxes_ = nullptr;
 JobsDatabase* WindowTest::jobs_ = nullptr;
 
 TEST_F(WindowTest, PagesShowTheRowsAndColumnsOfTheirState) {
-    const QString caption = QStringLiteral("Serwer ZavuzaDa - Vantor Export wer. ") +
-                            QStringLiteral(ZAVUZADA_VERSION);
+    const QString caption =
+        QStringLiteral("Serwer ZavuzaDa - Vantor Export wer. ") + QStringLiteral(ZAVUZADA_VERSION);
     EXPECT_EQ(window_->windowTitle(), caption);
     EXPECT_EQ(AppTitle(), caption.toStdString());
     EXPECT_EQ(window_->TrayIcon()->toolTip(), caption);
@@ -348,7 +348,8 @@ TEST_F(WindowTest, RefreshesAfterAWriteBackOfAnotherThread) {
     OnOtherThread([] {
         TDbAdapter adapter;
         adapter.Connect();
-        adapter.Query.SetSql("update vex_job set status=:status, errmsg=:errmsg where jobid=:jobid");
+        adapter.Query.SetSql(
+            "update vex_job set status=:status, errmsg=:errmsg where jobid=:jobid");
         adapter.Query.ParamText("status", "ejsError");
         adapter.Query.ParamText("errmsg", "Brak modułu");
         adapter.Query.ParamInt("jobid", 1);
@@ -368,7 +369,8 @@ TEST_F(WindowTest, LogViewColoursRowsByKind) {
     TLogView* view = window_->LogView();
     // The view takes over the rows of the store when their notice arrives.
     ASSERT_TRUE(WaitUntil([&] {
-        return static_cast<std::size_t>(view->model()->rowCount()) == EventLog::Instance().RowCount();
+        return static_cast<std::size_t>(view->model()->rowCount()) ==
+               EventLog::Instance().RowCount();
     }));
     const int before = view->model()->rowCount();
     AddLog("wiersz błędu", 'R');
@@ -376,7 +378,10 @@ TEST_F(WindowTest, LogViewColoursRowsByKind) {
     AddLog("wiersz postępu żółć", 'L');
     ASSERT_TRUE(WaitUntil([&] { return view->model()->rowCount() == before + 3; }));
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::NoSelection);
-    EXPECT_TRUE(view->model()->index(before + 2, 0).data().toString().endsWith(": wiersz postępu żółć"));
+    // Long messages are split by the width of the view (862 pixels at start).
+    EXPECT_NEAR(EventLog::Instance().Link()->LogViewWidth(), 862, 12);
+    EXPECT_TRUE(
+        view->model()->index(before + 2, 0).data().toString().endsWith(": wiersz postępu żółć"));
 
     view->scrollToBottom();
     const QImage image = view->viewport()->grab().toImage();
@@ -388,8 +393,8 @@ TEST_F(WindowTest, LogViewColoursRowsByKind) {
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             for (int x = rect.left(); x < std::min(rect.right(), image.width()); ++x) {
                 const QColor c(image.pixel(x, y));
-                const int distance = std::abs(c.red() - 231) + std::abs(c.green() - 231) +
-                                     std::abs(c.blue() - 229);
+                const int distance =
+                    std::abs(c.red() - 231) + std::abs(c.green() - 231) + std::abs(c.blue() - 229);
                 if (distance > best) {
                     best = distance;
                     found = c;
@@ -405,7 +410,8 @@ TEST_F(WindowTest, LogViewColoursRowsByKind) {
     EXPECT_LT(green.red(), 60);
     EXPECT_LT(black.red() + black.green() + black.blue(), 100);
     // The background of the view.
-    EXPECT_EQ(QColor(image.pixel(image.width() - 5, view->visualRect(view->model()->index(before, 0)).top() + 1)),
+    EXPECT_EQ(QColor(image.pixel(image.width() - 5,
+                                 view->visualRect(view->model()->index(before, 0)).top() + 1)),
               TLogView::kBackground);
 }
 
