@@ -20,6 +20,7 @@
 #include "app/ui/MainWindowLinkQt.h"
 #include "app/ui/StatusPanels.h"
 #include "app/ui/Terminator.h"
+#include "config/ui/SettingsDialog.h"
 #include "db/DbAdapter.h"
 #include "db/Query.h"
 #include "jobs/ExportWorker.h"
@@ -233,9 +234,7 @@ void TFMain::OpenSettings() {
             window->logView_->setEnabled(true);
         }
     } restore{this};
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Ustawienia"));
-    dialog.resize(560, 420);
+    TFUstawienia dialog(this);
     settingsDialog_ = &dialog;
     dialog.exec();
 }

@@ -1,16 +1,8 @@
 #include "app/ui/ShadeAlternateRow.h"
 
 #include <QPainter>
-#include <algorithm>
 
 namespace zz {
-
-QColor ShadeAlternateRow(int recordNumber, const QColor& background) {
-    if (recordNumber % 2 != 0)
-        return background;
-    return QColor(std::max(background.red() - 10, 0), std::max(background.green() - 10, 0),
-                  std::max(background.blue() - 10, 0), background.alpha());
-}
 
 void TShadedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
@@ -21,7 +13,7 @@ void TShadedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool selected = opt.state & QStyle::State_Selected;
     const QColor normal = selected ? opt.palette.color(group, QPalette::Highlight)
                                    : opt.palette.color(group, QPalette::Base);
-    const QColor shaded = ShadeAlternateRow(index.row() + 1, normal);
+    const QColor shaded = ShadeAlternateRow(normal, index.row() + 1);
     painter->fillRect(opt.rect, shaded);
     if (selected) {
         opt.palette.setColor(group, QPalette::Highlight, shaded);

@@ -1,12 +1,13 @@
 #pragma once
-// Alternate-row shading of the data views: rows with an even record number
-// (counted from 1) get a background 10 darker in each colour component.
+// Alternate-row shading of the job views: rows with an even record number
+// (counted from 1) get a background 10 darker in each colour component. The
+// colour rule is shared with the module list of the settings dialog.
 #include <QColor>
 #include <QStyledItemDelegate>
 
-namespace zz {
+#include "config/ui/ModuleGrid.h"  // ShadeAlternateRow(background, recordNumber)
 
-QColor ShadeAlternateRow(int recordNumber, const QColor& background);
+namespace zz {
 
 // Paints the cell background (normal or selection colour) shaded by
 // ShadeAlternateRow, then the cell as usual.

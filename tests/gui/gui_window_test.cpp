@@ -184,7 +184,7 @@ TEST(ShadeAlternateRow, EvenRowsAreTenDarkerWithAFloorOfZero) {
                           {2, QColor(0, 0, 0), QColor(0, 0, 0)},
                           {3, QColor(0, 0, 0), QColor(0, 0, 0)}};
     for (const Case& c : cases)
-        EXPECT_EQ(ShadeAlternateRow(c.record, c.in), c.out) << c.record;
+        EXPECT_EQ(ShadeAlternateRow(c.in, c.record), c.out) << c.record;
 }
 
 TEST_F(WindowTest, SecondRowIsDrawnTenDarkerAndBlackStaysBlack) {
@@ -200,14 +200,14 @@ TEST_F(WindowTest, SecondRowIsDrawnTenDarkerAndBlackStaysBlack) {
     };
     const QColor base = grid->palette().color(QPalette::Active, QPalette::Base);
     EXPECT_EQ(pixel(0), base);
-    EXPECT_EQ(pixel(1), ShadeAlternateRow(2, base));
+    EXPECT_EQ(pixel(1), ShadeAlternateRow(base, 2));
     EXPECT_EQ(pixel(1).red(), base.red() - 10);
 
     // The selection colour is shaded the same way.
     grid->selectionModel()->select(grid->model()->index(1, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
-    EXPECT_EQ(pixel(1), ShadeAlternateRow(2, highlight));
+    EXPECT_EQ(pixel(1), ShadeAlternateRow(highlight, 2));
     grid->clearSelection();
 
     QPalette black = grid->palette();
