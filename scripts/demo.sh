@@ -40,7 +40,7 @@ stop_leftovers() {
     local pid old=()
     while read -r pid; do
         [ -n "$pid" ] && [ -r "/proc/$pid/environ" ] || continue
-        tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "ZZ_DEMO_RUN=$run" && old+=("$pid")
+        grep -qzxF "ZZ_DEMO_RUN=$run" "/proc/$pid/environ" && old+=("$pid")
     done <"$run/pids"
     if [ ${#old[@]} -gt 0 ]; then
         say "Stopping the demo left running from an earlier start"
@@ -148,7 +148,7 @@ else
     program=$build/app/main/zavuzada
     export ZAVUZADA_GENERATOR=$build/app/main/zavuzada-generator
 fi
-if [ -x "$program" ] && ldd "$program" | grep -q 'libQt6Widgets'; then
+if [ -x "$program" ] && [[ $(ldd "$program" 2>/dev/null) == *libQt6Widgets* ]]; then
     # -F: the demo runs beside any other copy of the program on this machine.
     if [ -n "${DISPLAY:-}" ]; then
         say "Starting ZavuzaDa ($program) on display $DISPLAY"
