@@ -12,7 +12,8 @@ started=() # process groups started by this run (each child runs under setsid)
 stop_groups() {
     local pid
     for pid in "$@"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
-    for _ in $(seq 1 30); do
+    # The program closes in order (its worker may finish a job): up to 12 s.
+    for _ in $(seq 1 120); do
         local alive=0
         for pid in "$@"; do kill -0 -- "-$pid" 2>/dev/null && alive=1; done
         [ $alive -eq 0 ] && return 0
