@@ -1,15 +1,18 @@
 #include "generators/GeneratorEnvironment.h"
 
 #include "config/Config.h"
+#include "documents/ExchangeDbf.h"
 #include "jobs/files/WorkDirs.h"
 
 namespace zz {
 
-GeneratorEnvironment GeneratorEnvironment::Current() {
+GeneratorEnvironment GeneratorEnvironment::ForJob(int jobId) {
     GeneratorEnvironment environment;
     environment.pluginsDir = GetPluginsDir();
     environment.phpDir = GetPhpDir();
-    environment.exchangeDbfPath = GetTmpDir() + "zefo.dbf";
+    // Each job's document has its own exchange file, written when the job
+    // was loaded: scripts of a cycle never see another job's document.
+    environment.exchangeDbfPath = GetDbfFileName(jobId);
     const ConfigValues config = AppConfig().Values();
     environment.databaseIp = config.databaseip;
     environment.databaseLoc = config.databaseloc;

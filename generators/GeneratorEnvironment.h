@@ -12,12 +12,12 @@ enum class GeneratorKind : std::uint8_t { Native = 1, Script = 2 };
 struct GeneratorEnvironment {
     std::string pluginsDir;       // GetPluginsDir()
     std::string phpDir;           // GetPhpDir()
-    std::string exchangeDbfPath;  // the exchange DBF file of the job's document
+    std::string exchangeDbfPath;  // the job's exchange DBF file, GetDbfFileName(jobId)
     std::string databaseIp;       // config.ini databaseip, as loaded
     std::string databaseLoc;      // config.ini databaseloc, as loaded
 
-    // The running server's values.
-    static GeneratorEnvironment Current();
+    // The running server's values for the job.
+    static GeneratorEnvironment ForJob(int jobId);
 };
 
 }  // namespace zz

@@ -16,13 +16,13 @@ bool IsScriptPluginName(const std::string& plugName) {
 }
 
 void RunDllPlugin(TGenerateInfo& info, const std::string& plugName) {
-    RunInGeneratorChild(GeneratorKind::Native, info, plugName, GeneratorEnvironment::Current(),
-                        EventLogSink());
+    RunInGeneratorChild(GeneratorKind::Native, info, plugName,
+                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink());
 }
 
 void RunScriptPlugin(TGenerateInfo& info, const std::string& plugName) {
-    RunInGeneratorChild(GeneratorKind::Script, info, plugName, GeneratorEnvironment::Current(),
-                        EventLogSink());
+    RunInGeneratorChild(GeneratorKind::Script, info, plugName,
+                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink());
 }
 
 }  // namespace zz

@@ -4,6 +4,7 @@
 #include <shapefil.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -112,8 +113,8 @@ TEST_F(LoadedDocument, ScriptGetsTheExchangeFileOfItsOwnDocument) {
                          "  $_SERVER['ZEFO_FILEFROMVANT']);\n");
     auto first = Load("WZ 1/2026", 1);
     auto second = Load("FV 7/2026", 2);
-    const std::map<int, std::pair<Job*, std::string>> jobs = {
-        {1, {first.get(), "WZ 1/2026"}}, {2, {second.get(), "FV 7/2026"}}};
+    const std::map<int, std::pair<Job*, std::string>> jobs = {{1, {first.get(), "WZ 1/2026"}},
+                                                              {2, {second.get(), "FV 7/2026"}}};
     for (const auto& [jobId, job] : jobs) {
         SCOPED_TRACE(jobId);
         ASSERT_NO_THROW(RunScriptPlugin(*job.first->info, "zefo.php"));
