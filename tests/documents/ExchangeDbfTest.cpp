@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Error.h"
+#include "db/DbAdapter.h"
 #include "documents/ExchangeDbf.h"
 #include "documents/LoadDokument.h"
 #include "jobs/files/WorkDirs.h"
@@ -129,6 +131,64 @@ TEST_F(ExchangeDbfTest, EachJobKeepsTheFileOfItsOwnDocument) {
     ExDok other;
     ASSERT_TRUE(LoadDokument(other, "OF 4/2026", GetDbfFileName(4)));
     EXPECT_FALSE(std::filesystem::exists(GetDbfFileName(4)));
+}
+
+// Result columns of every kind, NULLs among them, names that repeat or are
+// too long for a DBF field; and a column too wide for the file.
+TEST_F(ExchangeDbfTest, WritesEveryColumnKindAndRefusesWideColumns) {
+    TDbAdapter adapter;
+    ASSERT_TRUE(adapter.Connect());
+    TQuery& query = adapter.Query;
+    query.SetSql(
+        "select cast('Źdźbło' as char(8)) as tekst, cast(null as varchar(5)) as pusty, "
+        "cast(-12 as integer) as calkowita, cast(null as integer) as brak, "
+        "cast(1234.5678 as numeric(15,4)) as kwota, cast(0.1 as double precision) as ulamek, "
+        "cast('2026-03-07' as date) as dzien, cast(null as date) as bez_daty, "
+        "1 as bardzo_dluga_nazwa_kolumny, 2 as bardzo_dluga_nazwa_innej from rdb$database "
+        "union all select 'b', 'x', 7, 8, 0, -2.5, null, null, 3, 4 from rdb$database");
+    query.Open();
+    const std::string file = home_ + "kinds.dbf";
+    TExportZEFO4EXDBF::SaveToDBF(query, file);
+    EXPECT_FALSE(query.Eof());  // back on the first row
+    const DbfContent dbf = ReadDbf(file);
+    ASSERT_EQ(10u, dbf.fields.size());
+    EXPECT_EQ("TEKST:C8", dbf.fields[0]);
+    EXPECT_EQ("KWOTA:N20", dbf.fields[4]);
+    EXPECT_EQ("DZIEN:D8", dbf.fields[6]);
+    EXPECT_EQ("BARDZO_DLU:N11", dbf.fields[8]);
+    EXPECT_EQ("BARDZO_D_1:N11", dbf.fields[9]);
+    ASSERT_EQ(2u, dbf.rows.size());
+    const auto& row = dbf.rows[0];
+    EXPECT_EQ("Źdźbło", row.at("TEKST"));
+    EXPECT_EQ("", row.at("PUSTY"));
+    EXPECT_EQ("-12", row.at("CALKOWITA"));
+    EXPECT_EQ("None", row.at("BRAK"));
+    EXPECT_EQ("1234.5678", row.at("KWOTA"));
+    EXPECT_EQ("0.1", row.at("ULAMEK"));
+    EXPECT_EQ("2026-03-07", row.at("DZIEN"));
+    EXPECT_EQ("None", row.at("BEZ_DATY"));
+    EXPECT_EQ("-2.5", dbf.rows[1].at("ULAMEK"));
+
+    query.SetSql("select cast('a' as varchar(300)) as szeroka from rdb$database");
+    query.Open();
+    try {
+        TExportZEFO4EXDBF::SaveToDBF(query, home_ + "wide.dbf");
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_STREQ("Kolumna SZEROKA ma rozmiar 300 większy niż 255", e.what());
+    }
+    EXPECT_FALSE(std::filesystem::exists(home_ + "wide.dbf"));
+
+    // A file that cannot be created: the engine's failure with its message.
+    query.SetSql("select 1 as x from rdb$database");
+    query.Open();
+    try {
+        TExportZEFO4EXDBF::SaveToDBF(query, home_ + "no-such-folder/zefo.dbf");
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("Błąd tworzenia pliku wzorca ZEF!\r\r"))
+            << e.what();
+    }
 }
 
 }  // namespace

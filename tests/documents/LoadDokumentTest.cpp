@@ -258,6 +258,7 @@ TEST_F(LoadDokumentTest, EveryFailureLogsOneLineAndReturnsFalse) {
         {"QQ 1", "Nie udało się wydobyć klasy dokumentu"},
         {"W", "Nie udało się wydobyć klasy dokumentu"},
         {"", "Nie udało się wydobyć klasy dokumentu"},
+        {"Ż", "Nie udało się wydobyć klasy dokumentu"},  // one character, two UTF-8 bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symbol);
@@ -279,6 +280,20 @@ TEST_F(LoadDokumentTest, EveryFailureLogsOneLineAndReturnsFalse) {
             EXPECT_EQ(expected, errors[0]);
         }
     }
+}
+
+// A symbol longer than the host's column is the database's failure, reported
+// like any other.
+TEST_F(LoadDokumentTest, OverlongSymbolFailsCleanly) {
+    ExDok dok;
+    const std::string symbol = "WZ 1/2026" + std::string(300, 'x');
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = LoadDokument(dok, symbol, home_ + "x.dbf"));
+    EXPECT_FALSE(loaded);
+    const auto errors = ErrorLines();
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_TRUE(
+        errors[0].starts_with("TFVDok.Load Błąd podczas ładowania dokumentu o symbolu=[WZ"));
 }
 
 TEST_F(LoadDokumentTest, MissingColumnFailsWithTheDatabaseMessage) {
