@@ -64,7 +64,7 @@ start_group() {
 wait_port() {
     local log=$1 pid=$2 port
     for _ in $(seq 1 150); do
-        port=$(sed -n 's/^PORT //p' "$log" | head -n 1)
+        port=$(awk '/^PORT / { print $2; exit }' "$log")
         [ -n "$port" ] && { echo "$port"; return 0; }
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
@@ -73,7 +73,11 @@ wait_port() {
     die "the server of $log did not start"
 }
 
-random_password() { head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16; }
+random_password() {
+    local text
+    text=$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+    printf '%s' "${text:0:16}"
+}
 
 mkdir -p "$run"
 stop_leftovers
@@ -156,7 +160,7 @@ if [ -x "$program" ] && [[ $(ldd "$program" 2>/dev/null) == *libQt6Widgets* ]]; 
         start_group "$logs/zavuzada.log" "$program" -F
     else
         say "No display (\$DISPLAY is empty): the window runs on a virtual X server (xvfb-run)"
-        start_group "$logs/zavuzada.log" xvfb-run -a -s "-screen 0 1280x860x24" \
+        start_group "$logs/zavuzada.log" xvfb-run -a -s "-screen 0 1024x768x24" \
             bash -c 'printf "DISPLAY=%s\nXAUTHORITY=%s\n" "$DISPLAY" "$XAUTHORITY" >"$1"; exec "$2" -F' \
             _ "$run/display.env" "$program"
         echo "See it with: ./scripts/demo/screenshot.sh /tmp/zavuzada-demo.png"
