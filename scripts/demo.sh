@@ -12,8 +12,7 @@ started=() # process groups started by this run (each child runs under setsid)
 stop_groups() {
     local pid
     for pid in "$@"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
-    # The program closes in order (its worker may finish a job): up to 12 s.
-    for _ in $(seq 1 120); do
+    for _ in $(seq 1 30); do
         local alive=0
         for pid in "$@"; do kill -0 -- "-$pid" 2>/dev/null && alive=1; done
         [ $alive -eq 0 ] && return 0
@@ -22,10 +21,24 @@ stop_groups() {
     for pid in "$@"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
 }
 
+# The program first, alone: it closes in order (its worker may finish a job,
+# up to 12 s) while its X server still runs.
+stop_program() {
+    local pid
+    pid=$(cat "$run/program.pid" 2>/dev/null) || return 0
+    grep -qzxF "ZZ_DEMO_RUN=$run" "/proc/$pid/environ" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 120); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+}
+
 cleanup() {
     trap - EXIT INT TERM
     if [ ${#started[@]} -gt 0 ]; then
         printf '\n==> Stopping the demo (program, SMTP and FTP servers)\n'
+        stop_program
         stop_groups "${started[@]}"
         rm -f "$run/pids"
     fi
@@ -45,6 +58,7 @@ stop_leftovers() {
     done <"$run/pids"
     if [ ${#old[@]} -gt 0 ]; then
         say "Stopping the demo left running from an earlier start"
+        stop_program
         stop_groups "${old[@]}"
     fi
     rm -f "$run/pids"
@@ -158,11 +172,12 @@ if [ -x "$program" ] && [[ $(ldd "$program" 2>/dev/null) == *libQt6Widgets* ]]; 
     if [ -n "${DISPLAY:-}" ]; then
         say "Starting ZavuzaDa ($program) on display $DISPLAY"
         start_group "$logs/zavuzada.log" "$program" -F
+        echo "$last_pid" >"$run/program.pid"
     else
         say "No display (\$DISPLAY is empty): the window runs on a virtual X server (xvfb-run)"
         start_group "$logs/zavuzada.log" xvfb-run -a -s "-screen 0 1024x768x24" \
-            bash -c 'printf "DISPLAY=%s\nXAUTHORITY=%s\n" "$DISPLAY" "$XAUTHORITY" >"$1"; exec "$2" -F' \
-            _ "$run/display.env" "$program"
+            bash -c 'printf "DISPLAY=%s\nXAUTHORITY=%s\n" "$DISPLAY" "$XAUTHORITY" >"$1"
+                     echo $$ >"$2"; exec "$3" -F' _ "$run/display.env" "$run/program.pid" "$program"
         echo "See it with: ./scripts/demo/screenshot.sh /tmp/zavuzada-demo.png"
     fi
 else
@@ -177,10 +192,11 @@ else
     [ -x "$program" ] || die "neither the window program nor zavuzada-worker was found"
     say "Starting the headless worker $program; its log: $logs/worker.log"
     start_group "$logs/worker.log" "$program"
+    echo "$last_pid" >"$run/program.pid"
 fi
-program_pid=$last_pid
+leader_pid=$last_pid # the program, or xvfb-run around it
 sleep 3
-kill -0 "$program_pid" 2>/dev/null || { tail -n 20 "$logs"/*.log >&2; die "the program ended at once"; }
+kill -0 "$leader_pid" 2>/dev/null || { tail -n 20 "$logs"/*.log >&2; die "the program ended at once"; }
 
 say "Queuing documents as the ERP would (MAT_OEW/MAT_ROZ, MAT_OFE/MAT_OFP, MAT_DZA/MAT_DZP)"
 number=$(queue_documents)
@@ -195,7 +211,7 @@ for _ in $(seq 1 60); do
     pending=$(job_counts | awk '$1 == "ejsIdle" || $1 == "ejsDone" { n += $2 } END { print n + 0 }')
     total=$(job_counts | awk '{ n += $2 } END { print n + 0 }')
     [ "$total" -ge 4 ] && [ "$pending" -eq 0 ] && break
-    kill -0 "$program_pid" 2>/dev/null || die "the program ended; see $logs"
+    kill -0 "$leader_pid" 2>/dev/null || die "the program ended; see $logs"
     sleep 1
 done
 printf 'SET LIST ON;\nSELECT JOBID, DOKUMENT, KON, STATUS, ERRMSG FROM VEX_JOB ORDER BY JOBID;\n' |
@@ -211,4 +227,4 @@ open "Konfiguracja" in the window to see the modules. Program folder: $demo
 (config.ini, plugins/, php/, TMP/), logs in $logs.
 Press Ctrl+C to stop everything.
 EOT
-wait "$program_pid" || true
+wait "$leader_pid" || true
