@@ -11,19 +11,12 @@
 #   DIR/docs/        README.md and the user documentation
 #   DIR/share/applications/zavuzada.desktop, DIR/share/icons/.../zavuzada.svg
 
-foreach(program zavuzada zavuzada-worker zavuzada-generator)
+# generators/ installs the generator child, the PHP module and the samples.
+foreach(program zavuzada zavuzada-worker)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION .)
     endif()
 endforeach()
-if(TARGET zavuzada-php)
-    install(TARGETS zavuzada-php LIBRARY DESTINATION .)
-endif()
-
-if(TARGET sample_plugin)
-    install(TARGETS sample_plugin LIBRARY DESTINATION plugins)
-endif()
-install(FILES ${PROJECT_SOURCE_DIR}/generators/samples/sample_script.php DESTINATION plugins)
 # An empty php/ folder: the script runner writes its php.ini there.
 install(DIRECTORY DESTINATION php)
 
