@@ -1,13 +1,21 @@
-// Headless ZavuzaDa: process start, single instance, configuration and
-// finalisation. Runs until SIGINT or SIGTERM.
-#include <csignal>
+// ZavuzaDa: process start, single instance, the main window and its message
+// loop, process finalisation.
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "app/core/AppTitle.h"
 #include "app/core/EventLog.h"
+#include "app/core/MessageBoxes.h"
 #include "app/core/SingleInstance.h"
 #include "app/main/ConsoleLink.h"
+#include "app/main/StopSignals.h"
+#include "app/ui/FMain.h"
+#include "app/ui/MainWindowLinkQt.h"
+#include "app/ui/QtMessageBoxes.h"
 #include "config/Config.h"
-#include "jobs/files/WorkDirs.h"
 
 namespace {
 
@@ -17,48 +25,67 @@ void Finalise() {
     zz::ClearAppTitle();
 }
 
-int WaitForStopSignal() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    int signal = 0;
-    sigwait(&set, &signal);
-    return signal;
+// Without any display the server still runs, on the offscreen platform.
+void ChooseOffscreenWithoutDisplay() {
+    if (std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::fprintf(stderr,
+                 "Brak ekranu: okno programu nie jest widoczne (np. xvfb-run pokaże je); serwer "
+                 "pracuje dalej.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Stop signals are taken by sigwait; every later thread inherits the mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    zz::StopSignals::Block();
 
-    // Log lock first, then the configuration; no link yet, so the lines of
-    // this first load are dropped.
+    // Log lock first, then the configuration; no window yet, so the lines
+    // of this first load are dropped.
     zz::EventLog::Instance();
     zz::AppConfig();
 
+    ChooseOffscreenWithoutDisplay();
+    QApplication app(argc, argv);
+    // Boxes need a screen someone looks at; offscreen they go to standard
+    // error, and questions are answered No.
+    zz::TQtMessageBoxes qtBoxes;
+    const bool visible = QApplication::platformName() != QLatin1String("offscreen");
+    if (visible)
+        zz::SetMessageBoxes(&qtBoxes);
+
     if (!zz::SkipsSingleInstanceCheck(argc, argv) && !zz::CheckSingleInstance()) {
+        zz::SetMessageBoxes(nullptr);
         Finalise();
         return 0;
     }
 
+    int result = 0;
     {
+        // The log also goes to standard output: a record of servers run
+        // without anyone watching the window.
         zz::ConsoleLink console;
-        zz::EventLog::Instance().Attach(&console);
-        zz::SetAppTitle("Serwer ZavuzaDa - Vantor Export wer. " ZAVUZADA_VERSION);
-        zz::AppConfig().LoadConfig("config.ini");
+        auto window = std::make_unique<zz::TFMain>();
+        QObject::connect(window->Link(), &zz::TMainWindowLinkQt::logRowAdded, window.get(),
+                         [&console] { console.LogRowAdded(); });
+        console.LogRowAdded();  // the rows of FormCreate
+        zz::StopSignals stopSignals;
+        QObject::connect(&stopSignals, &zz::StopSignals::stopRequested, window.get(), [&window] {
+            // Also when the window sits hidden in the tray.
+            if (window->CloseUnconfirmed())
+                QCoreApplication::quit();
+        });
 
-        WaitForStopSignal();
-
-        zz::RemoveTmp();
-        zz::EventLog::Instance().Detach();
+        window->show();
+        window->activateWindow();
+        // Window systems that never activate the window still start the server.
+        QTimer::singleShot(0, window.get(), &zz::TFMain::FormActivate);
+        result = app.exec();
+        window.reset();  // FormDestroy, whose lines are printed too
+        console.LogRowAdded();
         console.Flush();
     }
+    zz::SetMessageBoxes(nullptr);
     Finalise();
-    return 0;
+    return result;
 }

@@ -41,6 +41,10 @@ public:
     void UpdateViews();
     void ShowStartInfo(bool connected);
 
+    // Closes with the full shutdown but without the confirmation (stop
+    // signals of the operating system).
+    bool CloseUnconfirmed();
+
     // Page actions (also reached through their keys and buttons).
     void QueueSelected();   // actQueue
     void DeleteSelected();  // actDel
@@ -60,6 +64,7 @@ public:
     TDbAdapter* Adapter() const { return adapter_.get(); }
     int BalloonsShown() const { return balloonsShown_; }
     QAction* Action(const char* name) const;
+    TMainWindowLinkQt* Link() const { return link_; }
 
     // Tests that look at job rows hold the worker back: FormActivate then
     // leaves it suspended.
@@ -110,6 +115,7 @@ private:
 
     bool activating_ = false;
     bool closing_ = false;
+    bool closeConfirmed_ = false;
     bool closed_ = false;
     bool keepWorkerSuspended_ = false;
     bool workerStarted_ = false;

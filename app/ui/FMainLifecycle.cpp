@@ -106,7 +106,7 @@ void TFMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (closing_ || !AskYesNo(kCloseQuestion)) {
+    if (closing_ || (!closeConfirmed_ && !AskYesNo(kCloseQuestion))) {
         event->ignore();
         return;
     }
@@ -114,6 +114,11 @@ void TFMain::closeEvent(QCloseEvent* event) {
     Shutdown();
     closed_ = true;
     event->accept();
+}
+
+bool TFMain::CloseUnconfirmed() {
+    closeConfirmed_ = true;
+    return close();
 }
 
 void TFMain::Shutdown() {
