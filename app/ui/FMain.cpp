@@ -52,6 +52,10 @@ const char* const kErrorBalloon =
 }  // namespace
 
 TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
+    // Where Tahoma is missing, a font of about its width keeps the columns readable.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
+                                                          QStringLiteral("Liberation Sans Narrow"),
+                                                          QStringLiteral("DejaVu Sans")});
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     setFont(tahoma);

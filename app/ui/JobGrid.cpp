@@ -62,7 +62,7 @@ TJobGrid::TJobGrid(int visibleColumns, bool multiSelect, int* anchor, QWidget* p
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    const int widths[TJobTableModel::kAllColumns] = {60, 77, 111, 106, 106, 106, 400};
+    const int widths[TJobTableModel::kAllColumns] = {60, 77, 111, 106, 120, 120, 400};
     for (int c = 0; c < visibleColumns; ++c)
         setColumnWidth(c, widths[c]);
     if (multiSelect) {

@@ -14,6 +14,7 @@
 #include "GuiFixture.h"
 #include "app/core/EventLog.h"
 #include "app/ui/FMain.h"
+#include "app/ui/JobGrid.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", file.c_str());
             }
         };
+        std::printf("current row %d\n", window.JobGrid(2)->currentIndex().row());
         shoot(2, stem + ".png");
         shoot(3, stem + "-failed.png");
         shoot(4, stem + "-log.png");
