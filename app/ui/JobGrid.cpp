@@ -2,7 +2,6 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPainter>
 #include <algorithm>
 #include <set>
 
@@ -12,34 +11,17 @@ namespace zz {
 
 namespace {
 
-// The narrow row indicator left of the rows: a triangle at the current row.
+// The narrow row indicator left of the rows; the model marks the current row.
 class TRowIndicator : public QHeaderView {
 public:
-    explicit TRowIndicator(QTableView* view) : QHeaderView(Qt::Vertical, view), view_(view) {
+    explicit TRowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
         setSectionResizeMode(QHeaderView::Fixed);
         setDefaultSectionSize(18);
-        setMinimumWidth(12);
+        setDefaultAlignment(Qt::AlignCenter);
     }
 
 protected:
-    QSize sizeHint() const override { return {12, QHeaderView::sizeHint().height()}; }
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        if (view_->currentIndex().row() != logicalIndex)
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(Qt::black);
-        const QPointF c = QRectF(rect).center();
-        const QPointF tri[3] = {
-            {c.x() - 2.5, c.y() - 4}, {c.x() + 2.5, c.y()}, {c.x() - 2.5, c.y() + 4}};
-        painter->drawPolygon(tri, 3);
-        painter->restore();
-    }
-
-private:
-    QTableView* view_;
+    QSize sizeHint() const override { return {14, QHeaderView::sizeHint().height()}; }
 };
 
 }  // namespace
@@ -168,7 +150,7 @@ void TJobGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     if (multiSelect_ && !anchorFrozen_ && previous.isValid() && previous.row() != current.row())
         *anchor_ = previous.row() + 1;
-    verticalHeader()->viewport()->update();
+    model_->SetCurrentRow(current.isValid() ? current.row() : -1);
 }
 
 }  // namespace zz

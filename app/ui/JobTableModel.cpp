@@ -32,6 +32,7 @@ bool TJobTableModel::SetRows(std::vector<TJobRow> rows) {
     }
     beginResetModel();
     rows_ = std::move(rows);
+    currentRow_ = -1;
     endResetModel();
     return true;
 }
@@ -41,6 +42,7 @@ void TJobTableModel::Clear() {
         return;
     beginResetModel();
     rows_.clear();
+    currentRow_ = -1;
     endResetModel();
 }
 
@@ -99,7 +101,18 @@ QVariant TJobTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (orientation == Qt::Horizontal && section >= 0 && section < visibleColumns_)
         return QString::fromLatin1(kColumnNames[section]);
-    return QString();  // the row indicator has no text
+    // The row indicator: a triangle at the current row.
+    return section == currentRow_ ? QStringLiteral("\u25B8") : QString();
+}
+
+void TJobTableModel::SetCurrentRow(int row) {
+    if (row == currentRow_)
+        return;
+    const int old = currentRow_;
+    currentRow_ = row;
+    for (int section : {old, row})
+        if (section >= 0 && section < rowCount())
+            emit headerDataChanged(Qt::Vertical, section, section);
 }
 
 Qt::ItemFlags TJobTableModel::flags(const QModelIndex& index) const {

@@ -25,6 +25,8 @@ public:
 
     const TJobRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     int FindJob(std::int64_t jobId) const;  // -1 when absent
+    // The row the view's row indicator marks.
+    void SetCurrentRow(int row);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -37,6 +39,7 @@ public:
 
 private:
     int visibleColumns_;
+    int currentRow_ = -1;
     std::vector<TJobRow> rows_;
 };
 
