@@ -6,11 +6,15 @@
 #include <semaphore.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -451,6 +455,11 @@ TEST_F(WindowTest, ErrorBalloonOnlyWhileMinimisedWithBalloonTipOn) {
     errorFromWorkerThread();
     serve();
     EXPECT_EQ(window_->BalloonsShown(), 1);
+    // A click on the tray icon brings the window back.
+    emit window_->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+    serve();
+    EXPECT_FALSE(window_->isMinimized());
+    EXPECT_TRUE(window_->isVisible());
 
     // With BalloonTip off in config.ini, never.
     window_.reset();
@@ -464,6 +473,45 @@ TEST_F(WindowTest, ErrorBalloonOnlyWhileMinimisedWithBalloonTipOn) {
     errorFromWorkerThread();
     serve();
     EXPECT_EQ(window_->BalloonsShown(), 0);
+}
+
+TEST_F(WindowTest, LogViewDoesNotScrollWhileTheSettingsDialogIsOpen) {
+    ShowPage(4);
+    TLogView* view = window_->LogView();
+    auto synced = [&] {
+        return WaitUntil([&] {
+            return static_cast<std::size_t>(view->model()->rowCount()) ==
+                   EventLog::Instance().RowCount();
+        });
+    };
+    for (int i = 0; i < 80; ++i)
+        AddLog("wiersz " + std::to_string(i));
+    ASSERT_TRUE(synced());
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Ustawienia");
+        EXPECT_FALSE(view->isEnabled());
+        const int value = bar->value();
+        for (int i = 0; i < 40; ++i)
+            AddLog("w trakcie ustawień " + std::to_string(i));
+        EXPECT_TRUE(synced());
+        EXPECT_EQ(bar->value(), value);
+        EXPECT_LT(bar->value(), bar->maximum());
+        checked = true;
+        dialog->reject();
+    });
+    window_->findChild<QAction*>("miKonfiguracja")->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(view->isEnabled());
+    AddLog("po zamknięciu ustawień");
+    ASSERT_TRUE(synced());
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 }  // namespace
