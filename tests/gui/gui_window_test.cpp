@@ -509,9 +509,12 @@ TEST_F(WindowTest, LogViewDoesNotScrollWhileTheSettingsDialogIsOpen) {
     window_->findChild<QAction*>("miKonfiguracja")->trigger();
     EXPECT_TRUE(checked);
     EXPECT_TRUE(view->isEnabled());
+    // Each new row scrolls one page further, as far as the end.
+    const int before = bar->value();
     AddLog("po zamknięciu ustawień");
     ASSERT_TRUE(synced());
-    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->value(), std::min(before + bar->pageStep(), bar->maximum()));
+    EXPECT_GT(bar->value(), before);
 }
 
 }  // namespace
