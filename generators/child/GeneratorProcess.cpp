@@ -123,9 +123,21 @@ void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::str
     const std::string parentPid = std::to_string(::getpid());
     std::vector<char*> argv = {const_cast<char*>(executable.c_str()),
                                const_cast<char*>(parentPid.c_str()), nullptr};
+    // The child starts with default signal handling and nothing blocked,
+    // whatever the calling thread has set up.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int spawnError =
-        ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+        ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     theirs.Close();
     if (spawnError != 0) {

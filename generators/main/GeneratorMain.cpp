@@ -57,6 +57,13 @@ int main(int argc, char** argv) {
     if (::getppid() != server) {
         return 2;
     }
+    // Only the standard descriptors and the channel: nothing else the server
+    // had open (database sockets, the instance lock) is a plugin's business.
+    if (::close_range(kChannel + 1, ~0U, 0) != 0) {
+        for (int fd = kChannel + 1; fd < 1024; ++fd) {
+            ::close(fd);
+        }
+    }
     // Processes a plugin starts must not hold the channel open.
     ::fcntl(kChannel, F_SETFD, FD_CLOEXEC);
 

@@ -3,6 +3,9 @@
 // the record coming back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,8 +138,15 @@ TEST(NativePlugin, ChildSeesStringsAndArraysWithTheirPrefixes) {
     folder.InstallPlugin("probe", "probe.so");
     auto record = MakeRecord('L', folder.gen);
     (*record)->ExDok.Ofe.Sposob = record->storage.NewString("kurier");
-    ASSERT_EQ(RunNative(folder, **record, "probe.so"), std::nullopt);
+    // A descriptor of the server that a child could inherit.
+    const int open = ::open("/proc/self/exe", O_RDONLY);
+    ASSERT_GE(open, 0);
+    const auto result = RunNative(folder, **record, "probe.so");
+    ::close(open);
+    ASSERT_EQ(result, std::nullopt);
     const std::string probe = ReadFile(folder.gen + "probe.txt");
+    // Standard descriptors, the channel and the plugin's own listing only.
+    EXPECT_NE(probe.find("fds=0 1 2 3 4 \n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("JobId=42\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("Dzp.count=2 Dzp.ref=1\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("Dzp[1].Opis=" + Cp("Opis źdźbła 1") + " len=13 ref=1 term=0\n"),

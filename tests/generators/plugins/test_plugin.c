@@ -1,4 +1,5 @@
 /* Test plugins: one behaviour per build, chosen by a PLUGIN_* definition. */
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,15 +43,26 @@ ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
 #elif defined(PLUGIN_PROBE)
     /* Reports how the record looks from inside: prefixes of the strings and
        arrays, and a few values. */
-    char path[300];
+    char path[300], fds[256] = "";
     const TExDok* d = &info->ExDok;
     FILE* f;
     int i;
+    DIR* dir = opendir("/proc/self/fd"); /* takes the lowest free descriptor */
+    struct dirent* entry;
+    while (dir && (entry = readdir(dir)) != NULL) {
+        if (entry->d_name[0] != '.' && strlen(fds) + strlen(entry->d_name) + 2 < sizeof fds) {
+            strcat(fds, entry->d_name);
+            strcat(fds, " ");
+        }
+    }
+    if (dir)
+        closedir(dir);
     snprintf(path, sizeof path, "%.*s%s", info->Dir[0], (const char*)info->Dir + 1, "probe.txt");
     f = fopen(path, "wb");
     if (!f)
         return;
     fprintf(f, "JobId=%d\n", info->JobId);
+    fprintf(f, "fds=%s\n", fds);
     fprintf(f, "Dzp.count=%d Dzp.ref=%d\n", ZzArrayLength(d->Dzp),
             d->Dzp ? ((const int32_t*)(const void*)d->Dzp)[-2] : -1);
     for (i = 0; i < ZzArrayLength(d->Dzp); ++i) {
