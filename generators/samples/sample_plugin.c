@@ -1,9 +1,9 @@
 /*
  * Sample ZavuzaDa native plugin.
  *
- * Writes the job's document as a plain text file "<symbol>.txt" into the
- * job's working folder: the header, the contractor and every position, for
- * documents of any class. Texts in the record are Windows-1250 and are
+ * Writes the job's document as a plain text file "<symbol>.txt" (Windows
+ * line ends) into the job's working folder: the header, the contractor and
+ * every position, for documents of any class. Texts in the record are Windows-1250 and are
  * written as they are, so the file is a Windows-1250 text too.
  *
  * Build: any C compiler, against sdk/zavuzada_plugin.h, as a shared library
@@ -50,13 +50,13 @@ static void fail(TGenerateInfo* info, const char* message) {
 }
 
 static void write_customer(FILE* f, const TExKon* k) {
-    fprintf(f, "Odbiorca:   %.*s (%.*s)\n", TEXT(k->Nazwa), TEXT(k->Logo));
-    fprintf(f, "Adres:      %.*s\n", TEXT(k->Adres));
-    fprintf(f, "NIP:        %.*s\n", TEXT(k->Ident));
+    fprintf(f, "Odbiorca:   %.*s (%.*s)\r\n", TEXT(k->Nazwa), TEXT(k->Logo));
+    fprintf(f, "Adres:      %.*s\r\n", TEXT(k->Adres));
+    fprintf(f, "NIP:        %.*s\r\n", TEXT(k->Ident));
 }
 
 static void write_article(FILE* f, int i, const TExArt* a, double qty, double price) {
-    fprintf(f, "%3d. %-12.*s %-30.*s %10.3f %-3.*s %12.2f\n", i + 1, TEXT(a->Indeks),
+    fprintf(f, "%3d. %-12.*s %-30.*s %10.3f %-3.*s %12.2f\r\n", i + 1, TEXT(a->Indeks),
             TEXT(a->Artykul), qty, TEXT(a->Jm), price);
 }
 
@@ -94,37 +94,38 @@ ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
         fail(info, "Nie mo\xbfna utworzy\xe6 pliku dokumentu"); /* Windows-1250 */
         return;
     }
-    fprintf(f, "Dokument:   %.*s (klasa %c)\n", TEXT(symbol), " DELN"[dok->DokKlasa]);
-    fprintf(f, "Nadawca:    %.*s\n", TEXT(info->JobInfo.FrmNazwa));
+    fprintf(f, "Dokument:   %.*s (klasa %c)\r\n", TEXT(symbol), " DELN"[dok->DokKlasa]);
+    fprintf(f, "Nadawca:    %.*s\r\n", TEXT(info->JobInfo.FrmNazwa));
 
     if (dok->DokKlasa == ZZ_KLASA_D || dok->DokKlasa == ZZ_KLASA_E) {
         format_date(dok->Oew.Data, date);
         format_date(dok->Oew.Termin, term);
-        fprintf(f, "Data:       %s   Termin: %s\n", date, term);
+        fprintf(f, "Data:       %s   Termin: %s\r\n", date, term);
         write_customer(f, &dok->Oew.Odbiorca);
-        fprintf(f, "Pozycje:\n");
+        fprintf(f, "Pozycje:\r\n");
         n = ZzArrayLength(dok->Roz);
         for (i = 0; i < n; ++i)
             write_article(f, i, &dok->Roz[i].Art, dok->Roz[i].Ilosc, dok->Roz[i].CenaNetto);
     } else if (dok->DokKlasa == ZZ_KLASA_L) {
         format_date(dok->Dza.Data, date);
         format_date(dok->Dza.Termin, term);
-        fprintf(f, "Data:       %s   Termin: %s\n", date, term);
-        fprintf(f, "Dostawca:   %.*s (%.*s)\n", TEXT(dok->Dza.Dostawca.Nazwa),
+        fprintf(f, "Data:       %s   Termin: %s\r\n", date, term);
+        fprintf(f, "Dostawca:   %.*s (%.*s)\r\n", TEXT(dok->Dza.Dostawca.Nazwa),
                 TEXT(dok->Dza.Dostawca.Logo));
-        fprintf(f, "Adres:      %.*s\n", TEXT(dok->Dza.Dostawca.Adres));
-        fprintf(f, "Pozycje:\n");
+        fprintf(f, "Adres:      %.*s\r\n", TEXT(dok->Dza.Dostawca.Adres));
+        fprintf(f, "Pozycje:\r\n");
         n = ZzArrayLength(dok->Dzp);
         for (i = 0; i < n; ++i) {
             write_article(f, i, &dok->Dzp[i].Art, dok->Dzp[i].Ilosc, dok->Dzp[i].CenaZakup);
-            fprintf(f, "     %s\n", str(dok->Dzp[i].Opis)); /* a string field */
+            fprintf(f, "     %s\r\n", str(dok->Dzp[i].Opis)); /* a string field */
         }
     } else {
         format_date(dok->Ofe.Data, date);
         format_date(dok->Ofe.Termin, term);
-        fprintf(f, "Data:       %s   Termin: %s   Sposob: %s\n", date, term, str(dok->Ofe.Sposob));
+        fprintf(f, "Data:       %s   Termin: %s   Sposob: %s\r\n", date, term,
+                str(dok->Ofe.Sposob));
         write_customer(f, &dok->Ofe.Odbiorca);
-        fprintf(f, "Pozycje:\n");
+        fprintf(f, "Pozycje:\r\n");
         n = ZzArrayLength(dok->Ofp);
         for (i = 0; i < n; ++i)
             write_article(f, i, &dok->Ofp[i].Art, dok->Ofp[i].Ilosc, dok->Ofp[i].CenaNetto);
