@@ -45,9 +45,18 @@ size_t DiscardOutput(const char* /*text*/, size_t length) {
     return length;
 }
 
+// Nothing may unwind through the engine's C frames.
+template <typename Call>
+void Guarded(Call call) {
+    try {
+        call();
+    } catch (...) {
+    }
+}
+
 void LogMessage(const char* message, int /*syslogType*/) {
     if (g_settings != nullptr && g_settings->onLog && message != nullptr) {
-        g_settings->onLog(message);
+        Guarded([&] { g_settings->onLog(message); });
     }
 }
 
@@ -63,8 +72,10 @@ void RegisterServerVariables(zval* trackVars) {
 
 void ErrorCallback(int type, zend_string* file, const uint32_t line, zend_string* message) {
     if (g_settings != nullptr && g_settings->onError) {
-        std::string text(ZSTR_VAL(message), ZSTR_LEN(message));
-        g_settings->onError(type & E_ALL, text, line);
+        Guarded([&] {
+            g_settings->onError(type & E_ALL, std::string(ZSTR_VAL(message), ZSTR_LEN(message)),
+                                line);
+        });
     }
     // The engine's own handler still runs: it unwinds the script after a
     // fatal error. Its display goes to the discarded output, logging is off.
@@ -146,6 +157,7 @@ void EmbedPhpEngine::Shutdown() {
 }  // namespace
 }  // namespace zz
 
+// The module's only export; CreatePhpEngine takes ownership at once.
 extern "C" __attribute__((visibility("default"))) zz::PhpEngine* ZzCreatePhpEngine(
     zz::PhpEngineSettings* settings) {
     return new zz::EmbedPhpEngine(std::move(*settings));
