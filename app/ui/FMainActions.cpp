@@ -38,8 +38,18 @@ void TFMain::UpdateViews() {
             adapter_->Connect();
         }
         if (adapter_->IsConnected()) {
-            for (int page = 0; page < kJobPages; ++page)
-                RefreshView(page);
+            try {
+                for (int page = 0; page < kJobPages; ++page)
+                    RefreshView(page);
+            } catch (...) {
+                // The attachment may be gone (server restarted, connection
+                // killed) while it still counts as open: the next refresh
+                // connects anew.
+                for (auto& query : viewQueries_)
+                    query.reset();
+                adapter_->Disconnect();
+                throw;
+            }
         } else {
             for (int page = 0; page < kJobPages; ++page) {
                 viewQueries_[static_cast<std::size_t>(page)].reset();
