@@ -170,9 +170,9 @@ TEST_F(LifecycleTest, UnreachableDatabaseStillStartsTheWorkerAndNoKeepsItRunning
     window_->FormActivate();
     EXPECT_EQ(LogRowsContaining(*window_, connecting), 1);
 
-    // No: everything runs on, and there is no watchdog.
+    // No (to Esc): everything runs on, and there is no watchdog.
     boxes_.Answer({false});
-    EXPECT_FALSE(window_->close());
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, TFMain::kCloseQuestion);
     EXPECT_EQ(boxes_.Shown()[0].caption, "Pytanie");

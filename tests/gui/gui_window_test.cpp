@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -377,9 +378,10 @@ TEST_F(WindowTest, RefreshesAfterAWriteBackOfAnotherThread) {
 
 TEST_F(WindowTest, RefreshAfterALostConnectionConnectsAgain) {
     // The server ends the window's attachment (as after a restart).
+    const int errors = LogRowsWith("UpdateViews ");
     jobs_->Db().Exec("delete from mon$attachments where mon$attachment_id <> current_connection");
     window_->UpdateViews();
-    EXPECT_EQ(LogRowsWith("UpdateViews "), 1);
+    EXPECT_EQ(LogRowsWith("UpdateViews "), errors + 1);
     jobs_->Db().Exec("delete from VEX_JOB where JOBID=4");
     window_->UpdateViews();
     EXPECT_EQ(JobIds(Grid(2)), (std::vector<std::int64_t>{5, 6}));
@@ -435,6 +437,21 @@ TEST_F(WindowTest, LogViewColoursRowsByKind) {
     EXPECT_EQ(QColor(image.pixel(image.width() - 5,
                                  view->visualRect(view->model()->index(before, 0)).top() + 1)),
               TLogView::kBackground);
+
+    // One wheel notch scrolls two lines.
+    for (int i = 0; i < 60; ++i)
+        AddLog("wiersz " + std::to_string(i));
+    ASSERT_TRUE(WaitUntil([&] {
+        return static_cast<std::size_t>(view->model()->rowCount()) ==
+               EventLog::Instance().RowCount();
+    }));
+    QScrollBar* bar = view->verticalScrollBar();
+    const int bottom = bar->value();
+    ASSERT_GT(bottom, 4);
+    QWheelEvent up(QPointF(20, 20), view->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                   QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &up);
+    EXPECT_EQ(bar->value(), bottom - 2);
 }
 
 TEST_F(WindowTest, StatusTextFromAnotherThreadShowsBackslashNAsTwoLines) {
