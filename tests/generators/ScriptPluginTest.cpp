@@ -13,7 +13,11 @@
 #include <thread>
 
 #include "app/core/Error.h"
+#include "app/core/EventLog.h"
+#include "app/core/MainWindowLink.h"
+#include "config/Config.h"
 #include "documents/FieldKinds.h"
+#include "generators/Generators.h"
 #include "generators/child/GeneratorProcess.h"
 #include "tests/generators/GeneratorTestSupport.h"
 #include "tests/generators/TestDocuments.h"
@@ -286,6 +290,44 @@ TEST(ScriptPlugin, SampleScriptWritesItsDocument) {
                   std::string::npos)
             << text;
     }
+}
+
+class CountingLink final : public IMainWindowLink {
+public:
+    void StatusText(const std::string&) override {}
+    void ErrorIndication() override { ++errorIndications; }
+    void LogRowAdded() override {}
+    void JobsChanged() override {}
+    int LogViewWidth() const override { return 2000; }
+    int errorIndications = 0;
+};
+
+// The server's entry point: the script's lines reach the event log in order,
+// with their kinds, and a warning raises the error indication.
+TEST(ScriptPlugin, ServerEntryPointWritesTheEventLog) {
+    ProgramFolder folder;
+    folder.WriteScript("log.php",
+                       "<?php\nerror_log('najpierw');\ntrigger_error('potem', E_USER_NOTICE);\n"
+                       "file_put_contents($_SERVER['GenerateInfo_Dir'] . 'x.txt', 'x');\n");
+    ::setenv("ZAVUZADA_HOME", folder.root.c_str(), 1);
+    AppConfig();  // loaded at the server's start, before any job
+    CountingLink link;
+    EventLog::Instance().Attach(&link);
+    EventLog::Instance().Clear();
+    auto record = MakeRecord('N', folder.gen);
+    EXPECT_NO_THROW(RunScriptPlugin(**record, "log.php"));
+    ::unsetenv("ZAVUZADA_HOME");
+    std::vector<std::pair<char, std::string>> lines;
+    for (const auto& row : EventLog::Instance().Rows()) {
+        const auto at = row.text.find("PHP");
+        if (at != std::string::npos) {
+            lines.emplace_back(row.kind, row.text.substr(at));
+        }
+    }
+    EventLog::Instance().Detach();
+    EXPECT_EQ(lines, (std::vector<std::pair<char, std::string>>{
+                         {'L', "PHP: najpierw"}, {'R', "PHP WARNING Ln: 3: potem"}}));
+    EXPECT_EQ(link.errorIndications, 1);
 }
 
 // No time limit is set on scripts: one that never ends keeps its child (and
