@@ -8,7 +8,10 @@
 #include "app/core/Error.h"
 #include "app/core/EventLog.h"
 #include "jobs/GenerationRecord.h"
-#include "jobs/JobSteps.h"
+#include "delivery/PackFolder.h"
+#include "delivery/TExportSenderFtp.h"
+#include "delivery/TExportSenderMail.h"
+#include "generators/Generators.h"
 #include "jobs/files/WorkDirs.h"
 
 namespace zz {
@@ -39,7 +42,7 @@ TExportJob::TExportJob(int jobId) : JobId_(jobId), record_(std::make_unique<Gene
 
 TExportJob::~TExportJob() = default;
 
-const std::string& TExportJob::Dir() const { return record_->dir; }
+const std::string& TExportJob::Dir() const { return record_->Dir(); }
 
 bool TExportJob::Load() {
     AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
@@ -83,7 +86,9 @@ bool TExportJob::Load() {
         record_->SetSendKind(SendKindOf(q.AsString("sendform"), q.AsString("zip")));
         q.Close();
 
-        const bool loaded = record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol);
+        const bool loaded =
+            record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol, JobId_);
+        record_->TakeDokument();
         record_->SetDir(CreateGenDir());
         record_->SetJobId(JobId_);
         if (!loaded) {
@@ -145,9 +150,9 @@ void TExportJob::Process() {
 
 void TExportJob::GenerateDocuments() {
     if (PlugName_.find("dll") != std::string::npos) {
-        RunNativeGenerator(*record_, PlugName_);
+        RunDllPlugin(record_->Info(), PlugName_, record_->ExchangeDbf());
     } else if (PlugName_.find("php") != std::string::npos) {
-        RunScriptGenerator(*record_, PlugName_);
+        RunScriptPlugin(record_->Info(), PlugName_, record_->ExchangeDbf());
     } else {
         throw Error("Moduł nie jest typu dll lub php");
     }
@@ -182,12 +187,12 @@ void TExportJob::AppendFooter() {
 void TExportJob::SendDocuments() {
     const SendKind kind = record_->GetSendKind();
     if (kind == skEMailZip || kind == skFtpZip) {
-        PackJobFolder(*record_);
+        PackFolder(Dir());
     }
     if (kind == skEMail || kind == skEMailZip) {
-        SendByMail(*record_);
+        SendJobByMail(record_->Info());
     } else {
-        SendByFtp(*record_);
+        SendJobByFtp(record_->Info());
     }
 }
 
