@@ -149,10 +149,10 @@ void TExportJob::Process() {
 }
 
 void TExportJob::GenerateDocuments() {
-    if (PlugName_.find("dll") != std::string::npos) {
-        RunDllPlugin(record_->Info(), PlugName_, record_->ExchangeDbf());
-    } else if (PlugName_.find("php") != std::string::npos) {
-        RunScriptPlugin(record_->Info(), PlugName_, record_->ExchangeDbf());
+    if (IsNativePluginName(PlugName_)) {
+        RunDllPlugin(record_->Info(), PlugName_);
+    } else if (IsScriptPluginName(PlugName_)) {
+        RunScriptPlugin(record_->Info(), PlugName_);
     } else {
         throw Error("Moduł nie jest typu dll lub php");
     }
