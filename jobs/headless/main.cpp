@@ -1,9 +1,11 @@
 // Headless export server: the worker without a window. Log rows go to
 // standard output; SIGINT or SIGTERM stops it after the running cycle.
+// "--wake" only wakes a running worker (the server's or this program's) and ends.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <string>
 
 #include "app/core/EventLog.h"
 #include "config/Config.h"
@@ -51,7 +53,11 @@ private:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--wake") {
+        zz::TExportWorker::WakeUp();
+        return 0;
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
