@@ -185,7 +185,7 @@ void TExportJob::AppendFooter() {
 }
 
 void TExportJob::SendDocuments() {
-    const SendKind kind = record_->GetSendKind();
+    const auto kind = static_cast<SendKind>(record_->GetSendKind());
     if (kind == skEMailZip || kind == skFtpZip) {
         PackFolder(Dir());
     }

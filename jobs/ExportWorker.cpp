@@ -1,6 +1,8 @@
 #include "jobs/ExportWorker.h"
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 #include "app/core/Error.h"
 #include "app/core/EventLog.h"
