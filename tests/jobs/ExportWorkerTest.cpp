@@ -31,7 +31,7 @@ TEST_F(JobEngineTest, UnreachableDatabaseIsReportedEachCycleUntilItReturns) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     const ConfigValues good = AppConfig().Values();
     ConfigValues bad = good;
-    bad.databaseip = "127.0.0.3";  // loopback address with no server on 3050
+    bad.databaseip = "127.0.0.77";  // loopback address with no server on 3050
     AppConfig().SetValues(bad);
 
     TExportWorker worker;
@@ -40,7 +40,7 @@ TEST_F(JobEngineTest, UnreachableDatabaseIsReportedEachCycleUntilItReturns) {
     const std::string missing = "TExportWorker Brak połączenia z bazą danych";
     ASSERT_TRUE(WaitUntil([&] { return CountLines(missing) >= 3; }, 20s));
     EXPECT_GE(CountLines("TDbAdapter Błąd podczas łączenia z bazą danych: Nie można połączyć się "
-                         "z hostem=[127.0.0.3:3050]"),
+                         "z hostem=[127.0.0.77:3050]"),
               3);
     const int job = Queue("WZ 1/2026", 1);
 
