@@ -25,10 +25,13 @@
 
 namespace {
 
-pid_t StartWorker() {
+pid_t StartWorker(const std::string& logFile) {
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
+        if (!freopen(logFile.c_str(), "a", stdout)) {
+            _exit(126);
+        }
         execl(ZZ_WORKER_PROGRAM, ZZ_WORKER_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<int> pause(300, 2500);
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < kills; ++k) {
-        const pid_t worker = StartWorker();
+        const pid_t worker = StartWorker(home.Path() + "worker.log");
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         kill(worker, SIGKILL);
         waitpid(worker, nullptr, 0);
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(db.ScalarInt(
                         "select count(*) from vex_job where status in ('ejsIdle','ejsDone')")));
     }
-    const pid_t worker = StartWorker();
+    const pid_t worker = StartWorker(home.Path() + "worker.log");
     while (db.ScalarInt("select count(*) from vex_job where status in ('ejsIdle','ejsDone')") >
                0 &&
            std::chrono::steady_clock::now() - start < limit) {
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= documents; ++i) {
         std::string name = Symbol(i);
         std::replace(name.begin(), name.end(), ' ', '_');
-        name += ".txt\"";
+        name += ".txt";
         int seen = 0;
         for (const auto& mail : mails) {
             seen += mail.data.find(name) != std::string::npos;
