@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(db.ScalarInt("select count(*) from vex_job")));
 
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> pause(300, 2500);
+    // Long enough to catch the worker in every phase: polling and loading, generating, sending.
+    std::uniform_int_distribution<int> pause(500, 12000);
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < kills; ++k) {
         const pid_t worker = StartWorker(home.Path() + "worker.log");
