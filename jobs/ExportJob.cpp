@@ -7,18 +7,21 @@
 #include "app/core/Encoding.h"
 #include "app/core/Error.h"
 #include "app/core/EventLog.h"
-#include "jobs/GenerationRecord.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
 #include "delivery/TExportSenderMail.h"
 #include "generators/Generators.h"
+#include "jobs/GenerationRecord.h"
+#include "jobs/WriteStatus.h"
 #include "jobs/files/WorkDirs.h"
 
 namespace zz {
 
 namespace {
 
-std::string Id(int jobId) { return "JobID=[" + std::to_string(jobId) + "]"; }
+std::string Id(int jobId) {
+    return "JobID=[" + std::to_string(jobId) + "]";
+}
 
 }  // namespace
 
@@ -42,7 +45,9 @@ TExportJob::TExportJob(int jobId) : JobId_(jobId), record_(std::make_unique<Gene
 
 TExportJob::~TExportJob() = default;
 
-const std::string& TExportJob::Dir() const { return record_->Dir(); }
+const std::string& TExportJob::Dir() const {
+    return record_->Dir();
+}
 
 bool TExportJob::Load() {
     AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
@@ -86,8 +91,7 @@ bool TExportJob::Load() {
         record_->SetSendKind(SendKindOf(q.AsString("sendform"), q.AsString("zip")));
         q.Close();
 
-        const bool loaded =
-            record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol, JobId_);
+        const bool loaded = record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol, JobId_);
         record_->TakeDokument();
         record_->SetDir(CreateGenDir());
         record_->SetJobId(JobId_);
@@ -115,8 +119,8 @@ void TExportJob::Process() {
         LogError("TExportJob", Id(JobId_) + " posiada status ejsError");
         return;
     }
-    const std::string done =
-        "Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(JobId_) + "] wykonana pomyślnie";
+    const std::string done = "Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(JobId_) +
+                             "] wykonana pomyślnie";
     try {
         switch (JobState_) {
             case ejsIdle:
@@ -197,28 +201,7 @@ void TExportJob::SendDocuments() {
 }
 
 void TExportJob::WriteStatus() {
-    AddLog("Przystepuje do uaktualnienia statusu dla " + Id(JobId_), 'L');
-    try {
-        if (!adapter_.Connect()) {
-            throw Error("Bbłąd łączenia do bazy danych");
-        }
-        TQuery& q = adapter_.Query;
-        q.SetSql("update vex_job\r\nset status=:status, errmsg=:errmsg\r\nwhere jobid=:jobid");
-        q.ParamText("status", JobStateText(JobState_));
-        q.ParamText("errmsg", Cp1250Left(ErrMsg_, 8192));
-        q.ParamInt("jobid", JobId_);
-        q.Execute();
-        adapter_.Commit();
-        adapter_.Disconnect();
-        LogOk("Poprawnie przepisano status dla " + Id(JobId_));
-    } catch (const std::exception& e) {
-        adapter_.Rollback();
-        adapter_.Disconnect();
-        LogError("TExportJob", "Błąd uaktualniania statusu dla " + Id(JobId_) + " " + e.what());
-    }
-    if (IMainWindowLink* link = EventLog::Instance().Link()) {
-        link->JobsChanged();
-    }
+    WriteJobStatus(adapter_, JobId_, JobState_, ErrMsg_);
 }
 
 }  // namespace zz

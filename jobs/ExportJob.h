@@ -24,9 +24,9 @@ public:
     TExportJob(const TExportJob&) = delete;
     TExportJob& operator=(const TExportJob&) = delete;
 
-    bool Load();          // never throws
-    void Process();       // one step; only reading VEX_NOFTR may throw
-    void WriteStatus();   // never throws
+    bool Load();         // never throws
+    void Process();      // one step; only reading VEX_NOFTR may throw
+    void WriteStatus();  // never throws
 
     int JobId() const { return JobId_; }
     JobState State() const { return JobState_; }

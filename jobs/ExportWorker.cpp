@@ -99,9 +99,13 @@ void TExportWorker::Start() {
     }
 }
 
-void TExportWorker::RequestStop() { impl_->stopRequested = true; }
+void TExportWorker::RequestStop() {
+    impl_->stopRequested = true;
+}
 
-void TExportWorker::WakeUp() { WakeUpEvent(WakeUpEvent::Name()).Post(); }
+void TExportWorker::WakeUp() {
+    WakeUpEvent(WakeUpEvent::Name()).Post();
+}
 
 bool TExportWorker::WaitFor(std::chrono::milliseconds timeout) {
     if (!impl_->thread.joinable()) {
@@ -116,6 +120,8 @@ bool TExportWorker::WaitFor(std::chrono::milliseconds timeout) {
     return true;
 }
 
-bool TExportWorker::Finished() const { return impl_->finished; }
+bool TExportWorker::Finished() const {
+    return impl_->finished;
+}
 
 }  // namespace zz

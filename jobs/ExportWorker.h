@@ -11,7 +11,7 @@ namespace zz {
 
 class TExportWorker {
 public:
-    TExportWorker();  // created suspended
+    TExportWorker();   // created suspended
     ~TExportWorker();  // requests a stop and joins
     TExportWorker(const TExportWorker&) = delete;
     TExportWorker& operator=(const TExportWorker&) = delete;

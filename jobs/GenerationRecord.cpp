@@ -3,13 +3,15 @@
 #include <cstring>
 
 #include "app/core/Encoding.h"
-#include "documents/LoadDokument.h"
 #include "documents/ExchangeDbf.h"
 #include "documents/JobInfo.h"
+#include "documents/LoadDokument.h"
 
 namespace zz {
 
-GenerationRecord::GenerationRecord() { Clear(); }
+GenerationRecord::GenerationRecord() {
+    Clear();
+}
 
 void GenerationRecord::Clear() {
     std::memset(&info_, 0, sizeof info_);
@@ -18,7 +20,9 @@ void GenerationRecord::Clear() {
     exchangeDbf_.clear();
 }
 
-bool GenerationRecord::LoadJobInfo(int jobId) { return zz::LoadJobInfo(info_.JobInfo, jobId); }
+bool GenerationRecord::LoadJobInfo(int jobId) {
+    return zz::LoadJobInfo(info_.JobInfo, jobId);
+}
 
 bool GenerationRecord::LoadDokument(const std::string& symbol, int jobId) {
     exchangeDbf_ = GetDbfFileName(jobId);
@@ -35,8 +39,12 @@ void GenerationRecord::SetDir(const std::string& dir) {
     SetText(info_.Dir, ToCp1250(dir));
 }
 
-void GenerationRecord::SetJobId(int jobId) { info_.JobId = jobId; }
+void GenerationRecord::SetJobId(int jobId) {
+    info_.JobId = jobId;
+}
 
-void GenerationRecord::SetSendKind(std::uint8_t kind) { info_.SendKind = kind; }
+void GenerationRecord::SetSendKind(std::uint8_t kind) {
+    info_.SendKind = kind;
+}
 
 }  // namespace zz

@@ -30,7 +30,9 @@ WakeUpEvent::~WakeUpEvent() {
     }
 }
 
-void WakeUpEvent::Post() { sem_post(sem_); }
+void WakeUpEvent::Post() {
+    sem_post(sem_);
+}
 
 bool WakeUpEvent::Wait(std::chrono::milliseconds timeout, const std::atomic<bool>& abort) {
     // Sliced so that a stop request is seen even when another process consumed

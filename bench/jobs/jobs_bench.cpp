@@ -34,7 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using zz::test::HostDatabase;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Counts rows and remembers when the last one arrived; called under the log lock.
 class TimingLink : public zz::IMainWindowLink {

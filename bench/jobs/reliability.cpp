@@ -38,7 +38,9 @@ pid_t StartWorker(const std::string& logFile) {
     return pid;
 }
 
-std::string Symbol(int i) { return "WZ R" + std::to_string(i); }
+std::string Symbol(int i) {
+    return "WZ R" + std::to_string(i);
+}
 
 }  // namespace
 
@@ -74,10 +76,11 @@ int main(int argc, char** argv) {
         // The insert trigger queues one job per document.
         db.Exec("insert into mat_oew(dokument, data, kon, typ, sel, dzb, waluta, kurs) values('" +
                 Symbol(i) + "', '20260301', 1, 'WZ', 'SPO', 'N', 'PLN', 1)");
-        db.Exec("insert into mat_roz(id, poz, sel, cena_netto, cen_brutto, data, kon, ilosc, "
-                "dokument, vat, klasa, dzb, lp_) values(" +
-                std::to_string(1000 + i) + ", 101, 'SPO', 2.5, 2.63, '20260301', 1, " +
-                std::to_string(i) + ", '" + Symbol(i) + "', '5', 'D', 'N', 1)");
+        db.Exec(
+            "insert into mat_roz(id, poz, sel, cena_netto, cen_brutto, data, kon, ilosc, "
+            "dokument, vat, klasa, dzb, lp_) values(" +
+            std::to_string(1000 + i) + ", 101, 'SPO', 2.5, 2.63, '20260301', 1, " +
+            std::to_string(i) + ", '" + Symbol(i) + "', '5', 'D', 'N', 1)");
     }
     std::printf("queued: %lld jobs\n",
                 static_cast<long long>(db.ScalarInt("select count(*) from vex_job")));
@@ -96,8 +99,7 @@ int main(int argc, char** argv) {
                         "select count(*) from vex_job where status in ('ejsIdle','ejsDone')")));
     }
     const pid_t worker = StartWorker(home.Path() + "worker.log");
-    while (db.ScalarInt("select count(*) from vex_job where status in ('ejsIdle','ejsDone')") >
-               0 &&
+    while (db.ScalarInt("select count(*) from vex_job where status in ('ejsIdle','ejsDone')") > 0 &&
            std::chrono::steady_clock::now() - start < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }

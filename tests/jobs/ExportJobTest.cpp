@@ -8,7 +8,10 @@
 
 #include "app/core/AppTitle.h"
 #include "app/core/Encoding.h"
+#include "config/Config.h"
+#include "db/DbAdapter.h"
 #include "jobs/ExportJob.h"
+#include "jobs/WriteStatus.h"
 #include "tests/jobs/JobEngineFixture.h"
 #include "tests/support/peers/MailParse.h"
 
@@ -65,8 +68,7 @@ TEST_F(JobEngineTest, TriggerQueuedDocumentIsGeneratedByScriptAndMailed) {
     EXPECT_EQ(db_->ScalarInt("select count(*) from vex_job where jobid=" + id +
                              " and data_gen is not null and data_sent is not null"),
               1);
-    EXPECT_EQ(CountLines("Akcja ProcessGenerateDoc dla zadania nr=[" + id +
-                         "] wykonana pomyślnie"),
+    EXPECT_EQ(CountLines("Akcja ProcessGenerateDoc dla zadania nr=[" + id + "] wykonana pomyślnie"),
               2);
 
     const auto mails = smtp_->Messages();
@@ -167,8 +169,8 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
         {"WZ 9/2099", 1, "Błąd ładowania danych dokumentu=[WZ 9/2099] dla zadania JobID=[%]"},
     };
     for (const Case& c : cases) {
-        db_->Exec("insert into vex_job(dokument, kon, status, errmsg) values('" + c.symbol +
-                  "', " + std::to_string(c.kon) + ", 'ejsIdle', '')");
+        db_->Exec("insert into vex_job(dokument, kon, status, errmsg) values('" + c.symbol + "', " +
+                  std::to_string(c.kon) + ", 'ejsIdle', '')");
         const int job = static_cast<int>(db_->ScalarInt("select max(jobid) from vex_job"));
         std::string expected = c.expected;
         expected.replace(expected.find('%'), 1, std::to_string(job));
@@ -179,9 +181,9 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
         j.WriteStatus();
         EXPECT_EQ(Status(job), "ejsError") << c.symbol;
         EXPECT_EQ(ErrMsg(job), expected);
-        EXPECT_EQ(CountLines("TExportJob JobID=[" + std::to_string(job) +
-                             "] posiada status ejsError"),
-                  1);
+        EXPECT_EQ(
+            CountLines("TExportJob JobID=[" + std::to_string(job) + "] posiada status ejsError"),
+            1);
     }
 }
 
@@ -268,6 +270,45 @@ TEST_F(JobEngineTest, JobLeftInDoneIsGeneratedAgainAndDelivered) {
     const auto files = FilesIn(ftp_->Root());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(ReadFile(ftp_->Root() + files[0]).find("WZ 1/2026"), std::string::npos);
+}
+
+TEST_F(JobEngineTest, WriteBackCutsTheErrorTextAndAlwaysNotifiesTheWindow) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    std::string longText;
+    while (Cp1250Length(longText) < 10000) {
+        longText += "Błąd źródła ";
+    }
+
+    const int notices = link_.jobsChanged;
+    {
+        TDbAdapter adapter;
+        WriteJobStatus(adapter, job, ejsError, longText);
+    }
+    EXPECT_EQ(Status(job), "ejsError");
+    const std::string stored =
+        db_->ScalarBytes("select errmsg from vex_job where jobid=" + std::to_string(job));
+    EXPECT_EQ(stored, ToCp1250(longText).substr(0, 8192));
+    EXPECT_EQ(link_.jobsChanged, notices + 1);
+
+    // Without the database the row keeps its state, and the window still hears of it.
+    const ConfigValues good = AppConfig().Values();
+    ConfigValues bad = good;
+    bad.databaseip = "127.0.0.77";
+    AppConfig().SetValues(bad);
+    {
+        TDbAdapter adapter;
+        WriteJobStatus(adapter, job, ejsSent, "");
+    }
+    AppConfig().SetValues(good);
+    EXPECT_EQ(Status(job), "ejsError");
+    EXPECT_EQ(link_.jobsChanged, notices + 2);
+    EXPECT_EQ(CountLines("TExportJob Błąd uaktualniania statusu dla JobID=[" + std::to_string(job) +
+                         "] Bbłąd łączenia do bazy danych"),
+              1);
+    EXPECT_EQ(CountLines("TDbAdapter Błąd podczas łączenia z bazą danych: Nie można połączyć się "
+                         "z hostem=[127.0.0.77:3050]"),
+              1);
 }
 
 }  // namespace

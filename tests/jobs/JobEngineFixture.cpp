@@ -81,8 +81,7 @@ int JobEngineTest::AddModule(int kon, const std::string& mask, const std::string
 }
 
 int JobEngineTest::Queue(const std::string& symbol, int kon) {
-    db_->Exec("execute procedure prc_vex_dokinsert('" + symbol + "', " + std::to_string(kon) +
-              ")");
+    db_->Exec("execute procedure prc_vex_dokinsert('" + symbol + "', " + std::to_string(kon) + ")");
     return static_cast<int>(db_->ScalarInt("select max(jobid) from vex_job"));
 }
 
