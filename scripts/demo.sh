@@ -214,8 +214,8 @@ for _ in $(seq 1 60); do
     kill -0 "$leader_pid" 2>/dev/null || die "the program ended; see $logs"
     sleep 1
 done
-printf 'SET LIST ON;\nSELECT JOBID, DOKUMENT, KON, STATUS, ERRMSG FROM VEX_JOB ORDER BY JOBID;\n' |
-    demo_isql | sed '/^$/d; s/^/    /'
+printf "SET HEADING OFF;\nSELECT '    job ' || JOBID || '  ' || DOKUMENT || '  kon ' || KON || '  ' || STATUS || '  ' || ERRMSG FROM VEX_JOB ORDER BY JOBID;\n" |
+    demo_isql | sed '/^ *$/d; s/ *$//'
 
 say "Delivered"
 "$python" "$root/scripts/demo/show_results.py" "$demo/mail" "$demo/ftp"
