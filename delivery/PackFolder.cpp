@@ -6,8 +6,11 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/core/Error.h"
@@ -125,6 +128,22 @@ void CheckNotEmpty(const std::string& path) {
         throw Error("archiwum zip o wielkości 0B");
 }
 
+// The second of a new archive. Archives of two jobs packed within one second
+// would carry the same name and overwrite each other on an FTP server, so a
+// second is never handed out twice: the next job waits for the clock instead.
+std::time_t NextArchiveTime() {
+    static std::mutex lock;
+    static std::time_t last = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    std::time_t now = std::time(nullptr);
+    while (now <= last) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        now = std::time(nullptr);
+    }
+    last = now;
+    return now;
+}
+
 }  // namespace
 
 std::string ArchiveName(std::time_t when) {
@@ -137,7 +156,7 @@ std::string ArchiveName(std::time_t when) {
 
 void PackFolder(const std::string& folder) {
     AddLog("Pakowanie folderu " + folder, 'L');
-    const std::string name = ArchiveName(std::time(nullptr));
+    const std::string name = ArchiveName(NextArchiveTime());
     try {
         WriteArchive(folder, name);
         CheckNotEmpty(folder + name);

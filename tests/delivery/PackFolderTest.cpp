@@ -93,6 +93,23 @@ TEST_F(PackFolderTest, ThreeFilesBecomeOneArchiveWithBareEntries) {
                                                     "S Folder spakowany poprawnie"}));
 }
 
+TEST_F(PackFolderTest, ArchivesPackedInOneSecondGetDifferentNames) {
+    // Two jobs for one FTP folder: equal names would overwrite each other there.
+    const std::string second = Dir() + "drugi/";
+    std::filesystem::create_directories(second);
+    WriteFile(Dir() + "a.txt", "pierwszy");
+    WriteFile(second + "b.txt", "drugi");
+
+    PackFolder(Dir());
+    PackFolder(second);
+
+    const auto first = Names(Dir());
+    const auto other = Names(second);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_NE(*first.begin(), *other.begin());
+}
+
 TEST_F(PackFolderTest, EmptyFolderFailsWithZeroByteArchive) {
     try {
         PackFolder(Dir());
