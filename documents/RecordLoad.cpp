@@ -42,9 +42,13 @@ void ReadRecord(const RecordDef& def, void* record, const TQuery& query, DokStor
                           ? static_cast<double>(query.AsInteger(field.column))
                           : query.AsDouble(field.column));
                 break;
-            case FieldKind::Date:
-                Store(record, field, YmdToDate(query.AsString(field.column)));
+            case FieldKind::Date: {
+                // A CHAR(8) column stores "no date" as eight blanks: that is the empty text.
+                const std::string text = query.AsString(field.column);
+                const bool blank = text.find_first_not_of(' ') == std::string::npos;
+                Store(record, field, YmdToDate(blank ? std::string() : text));
                 break;
+            }
             case FieldKind::Text:
                 SetText(FieldPtr(record, field), field.capacity, ColumnBytes(field, query));
                 break;

@@ -161,6 +161,17 @@ TEST_F(LoadDokumentTest, ClassNFillsOfeWithCustomerAndOfp) {
     ExpectZero(rec, kDzaDzp, "Dza, Dzp");
 }
 
+TEST_F(LoadDokumentTest, BlankDateColumnIsTheZeroDate) {
+    // The host writes "no date" as an empty text, which a CHAR(8) column pads to blanks.
+    db_->Exec(
+        "insert into mat_oew (dokument, data, termin, kon, dzb) "
+        "values ('WZ 8/2026', '', '20260301', 1, 'N')");
+    ExDok dok;
+    Load(dok, "WZ 8/2026");
+    EXPECT_EQ(0.0, dok.Rec().Oew.Data);
+    EXPECT_EQ(Days(2026, 3, 1), dok.Rec().Oew.Termin);
+}
+
 TEST_F(LoadDokumentTest, CollectiveDocumentTakesItsPositionsThroughMatDzb) {
     ExDok dok;
     Load(dok, "WZ 2/2026");
