@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -38,10 +39,13 @@ namespace {
 const char* const kQueueQuestion = "Czy chcesz ponownie zakolejkować to zadanie/zadania?";
 const char* const kDeleteQuestion = "Czy chcesz usunąc to zadanie/zadania?";
 
+// The JOBIDs a view shows, sorted: the views keep the database's order,
+// which is no fixed one.
 std::vector<std::int64_t> JobIds(TJobGrid* grid) {
     std::vector<std::int64_t> ids;
     for (int row = 0; row < grid->JobModel()->rowCount(); ++row)
         ids.push_back(grid->JobModel()->Row(row).jobId);
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -173,12 +177,13 @@ TEST_F(WindowTest, PagesShowTheRowsAndColumnsOfTheirState) {
 
     // Cells as stored; the trigger stamped DATA of the waiting jobs just now.
     QAbstractItemModel* failed = Grid(3)->model();
-    EXPECT_EQ(failed->index(0, 1).data().toString(), "WZ 7/2026");
-    EXPECT_EQ(failed->index(0, 2).data().toString(), "107");
-    EXPECT_EQ(failed->index(0, 3).data().toString(), "2026-01-15 10:20:07");
-    EXPECT_EQ(failed->index(0, 4).data().toString(), "2026-01-16 08:00:00");
-    EXPECT_EQ(failed->index(0, 5).data().toString(), "");
-    EXPECT_EQ(failed->index(0, 6).data().toString(), "Błąd wysyłki 7");
+    const int row7 = Grid(3)->JobModel()->FindJob(7);
+    EXPECT_EQ(failed->index(row7, 1).data().toString(), "WZ 7/2026");
+    EXPECT_EQ(failed->index(row7, 2).data().toString(), "107");
+    EXPECT_EQ(failed->index(row7, 3).data().toString(), "2026-01-15 10:20:07");
+    EXPECT_EQ(failed->index(row7, 4).data().toString(), "2026-01-16 08:00:00");
+    EXPECT_EQ(failed->index(row7, 5).data().toString(), "");
+    EXPECT_EQ(failed->index(row7, 6).data().toString(), "Błąd wysyłki 7");
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_TRUE(Grid(0)->model()->index(0, 3).data().toString().startsWith(today));
     EXPECT_TRUE(Grid(2)->model()->index(0, 5).data().toString().startsWith(today));
@@ -232,8 +237,8 @@ TEST_F(WindowTest, SecondRowIsDrawnTenDarkerAndBlackStaysBlack) {
 TEST_F(WindowTest, BackspaceOnPage3RequeuesExactlyTheSelectedJobs) {
     ShowPage(3);
     TJobGrid* grid = Grid(3);
-    for (int row : {0, 1, 3})  // jobs 7, 8 and 10
-        grid->selectionModel()->select(grid->model()->index(row, 0),
+    for (int job : {7, 8, 10})
+        grid->selectionModel()->select(grid->model()->index(grid->JobModel()->FindJob(job), 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     boxes_->Answer({true});
     Press(Qt::Key_Backspace);
@@ -259,7 +264,7 @@ TEST_F(WindowTest, BackspaceOnPage3RequeuesExactlyTheSelectedJobs) {
 TEST_F(WindowTest, DeleteOnPage2WithoutSelectionDeletesOnlyTheCurrentRow) {
     TJobGrid* grid = Grid(2);
     grid->clearSelection();
-    grid->GoToRow(1);  // job 5
+    grid->GoToRow(grid->JobModel()->FindJob(5));
     boxes_->Answer({true});
     Press(Qt::Key_Delete);
 
@@ -379,7 +384,9 @@ TEST_F(WindowTest, RefreshesAfterAWriteBackOfAnotherThread) {
 TEST_F(WindowTest, RefreshAfterALostConnectionConnectsAgain) {
     // The server ends the window's attachment (as after a restart).
     const int errors = LogRowsWith("UpdateViews ");
-    jobs_->Db().Exec("delete from mon$attachments where mon$attachment_id <> current_connection");
+    jobs_->Db().Exec(
+        "delete from mon$attachments where mon$attachment_id <> current_connection "
+        "and mon$system_flag = 0");
     window_->UpdateViews();
     EXPECT_EQ(LogRowsWith("UpdateViews "), errors + 1);
     jobs_->Db().Exec("delete from VEX_JOB where JOBID=4");
