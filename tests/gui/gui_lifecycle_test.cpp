@@ -245,9 +245,6 @@ TEST_F(LifecycleTest, ForcedTerminationEndsTheProcessWithExitCodeZero) {
 }
 
 TEST_F(LifecycleTest, WorkerWriteBacksRefreshTheViewsAndARequeueWakesTheWorker) {
-#ifdef ZZ_WORKER_STAND_IN
-    GTEST_SKIP() << "needs the export worker";
-#endif
     JobsDatabase jobs(boxes_);
     jobs.WriteConfig();
     StartWindow(600000);  // only a wake-up starts a second cycle
