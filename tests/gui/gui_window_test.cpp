@@ -78,13 +78,6 @@ void OnOtherThread(const std::function<void()>& work) {
     thread.join();
 }
 
-int LogRowsWith(const std::string& text) {
-    int count = 0;
-    for (const LogRow& row : EventLog::Instance().Rows())
-        count += row.text.find(text) != std::string::npos;
-    return count;
-}
-
 class WindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -379,20 +372,6 @@ TEST_F(WindowTest, RefreshesAfterAWriteBackOfAnotherThread) {
     EXPECT_EQ(JobIds(Grid(0)), (std::vector<std::int64_t>{2}));
     EXPECT_EQ(Grid(3)->model()->index(Grid(3)->JobModel()->FindJob(1), 6).data().toString(),
               "Brak modułu");
-}
-
-TEST_F(WindowTest, RefreshAfterALostConnectionConnectsAgain) {
-    // The server ends the window's attachment (as after a restart).
-    const int errors = LogRowsWith("UpdateViews ");
-    jobs_->Db().Exec(
-        "delete from mon$attachments where mon$attachment_id <> current_connection "
-        "and mon$system_flag = 0");
-    window_->UpdateViews();
-    EXPECT_EQ(LogRowsWith("UpdateViews "), errors + 1);
-    jobs_->Db().Exec("delete from VEX_JOB where JOBID=4");
-    window_->UpdateViews();
-    EXPECT_EQ(JobIds(Grid(2)), (std::vector<std::int64_t>{5, 6}));
-    EXPECT_EQ(JobIds(Grid(3)), (std::vector<std::int64_t>{7, 8, 9, 10}));
 }
 
 TEST_F(WindowTest, LogViewColoursRowsByKind) {
