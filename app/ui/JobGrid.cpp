@@ -47,6 +47,9 @@ TJobGrid::TJobGrid(int visibleColumns, bool multiSelect, int* anchor, QWidget* p
     const int widths[TJobTableModel::kAllColumns] = {60, 77, 111, 106, 120, 120, 400};
     for (int c = 0; c < visibleColumns; ++c)
         setColumnWidth(c, widths[c]);
+    // Page 0 keeps its fixed widths; elsewhere DATA shows its seconds too.
+    if (visibleColumns > 4)
+        setColumnWidth(3, widths[4]);
     if (multiSelect) {
         // The selection stays visible while the view has no focus.
         QPalette pal = palette();

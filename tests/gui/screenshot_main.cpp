@@ -14,7 +14,6 @@
 #include "GuiFixture.h"
 #include "app/core/EventLog.h"
 #include "app/ui/FMain.h"
-#include "app/ui/JobGrid.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -53,7 +52,6 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", file.c_str());
             }
         };
-        std::printf("current row %d\n", window.JobGrid(2)->currentIndex().row());
         shoot(2, stem + ".png");
         shoot(3, stem + "-failed.png");
         shoot(4, stem + "-log.png");
