@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "bench/BenchTiming.h"
 #include "db/DbAdapter.h"
 #include "db/FbConnection.h"
 #include "db/TcpProbe.h"
@@ -13,16 +14,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-double MillisecondsPerRound(int rounds, const std::function<void()>& round) {
-    round();  // warm-up
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        round();
-    }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
-}
+using zz::bench::MillisecondsPerRound;
 
 void RunStatement(zz::TQuery& query) {
     query.SetSql("select wartosc from mat_cfg where parametr=:parametr");

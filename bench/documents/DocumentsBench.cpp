@@ -11,21 +11,14 @@
 #include <functional>
 #include <string>
 
+#include "bench/BenchTiming.h"
 #include "documents/LoadDokument.h"
 #include "tests/support/db/HostDatabase.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-double MillisecondsPerRound(int rounds, const std::function<void()>& round) {
-    round();  // warm-up
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        round();
-    }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
-}
+using zz::bench::MillisecondsPerRound;
 
 }  // namespace
 

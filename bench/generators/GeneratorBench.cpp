@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "bench/BenchTiming.h"
 #include "documents/FieldKinds.h"
 #include "generators/child/GeneratorProcess.h"
 #include "generators/native/NativePlugin.h"
@@ -17,16 +18,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-double MillisecondsPerRound(int rounds, const std::function<void()>& round) {
-    round();  // warm-up
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        round();
-    }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
-}
+using zz::bench::MillisecondsPerRound;
 
 // The test record with its positions repeated up to count.
 std::unique_ptr<zz::test::TestRecord> Record(const std::string& dir, int count) {
