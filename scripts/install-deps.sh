@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config g++-multilib
     qt6-base-dev libgl-dev
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
-    libphp8.2-embed php8.2-dev
+    libphp8.2-embed php8.2-dev php8.2-mbstring
+    libsystemd-dev openssl clang-format
     libzip-dev libcurl4-openssl-dev libgmime-3.0-dev libshp-dev
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd python3-pyftpdlib python3-dbfread
@@ -20,9 +21,11 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && { echo "All packages present."; exit 0; }
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+# Root runs apt-get itself; anyone else goes through sudo. The environment is
+# passed through env(1) so that it survives sudo's reset in both cases.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO -E apt-get install -y -q --no-install-recommends "${missing[@]}"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
