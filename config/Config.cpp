@@ -3,10 +3,10 @@
 #include <exception>
 #include <memory>
 
-#include "app/core/Encoding.h"
-#include "app/core/EventLog.h"
+#include "base/Encoding.h"
+#include "base/EventLog.h"
 #include "config/IniFile.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 namespace {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <utility>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 
 namespace zz {
 namespace {

@@ -1,11 +1,11 @@
 // GetCfgValue / SetCfgValue: the host's MAT_CFG parameters, one adapter per call.
-#include "app/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/DbAdapter.h"
 
 namespace zz {
 
-std::string GetCfgValue(const std::string& name) {
-    TDbAdapter adapter;  // its destruction disconnects, also after a failure
+std::string GetCfgValue(const DbSettings& database, const std::string& name) {
+    TDbAdapter adapter(database);  // its destruction disconnects, also after a failure
     adapter.Connect();   // a failure is logged by the adapter; the query then fails
     TQuery& query = adapter.Query;
     query.SetSql("select wartosc from mat_cfg where parametr=:parametr");
@@ -20,8 +20,9 @@ std::string GetCfgValue(const std::string& name) {
     return value;
 }
 
-void SetCfgValue(const std::string& name, const std::string& value) {
-    TDbAdapter adapter;
+void SetCfgValue(const DbSettings& database, const std::string& name,
+                 const std::string& value) {
+    TDbAdapter adapter(database);
     adapter.Connect();
     TQuery& query = adapter.Query;
     query.SetSql("select count(*) as c from mat_cfg where parametr=:parametr");

@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
-#include "app/core/EventLog.h"
-#include "config/Config.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
 #include "db/FbConnection.h"
 #include "db/TcpProbe.h"
 
@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kFirebirdPort = 3050;
 constexpr std::chrono::milliseconds kProbeTimeout{500};
-
-std::unique_ptr<FbConnection> ConfiguredConnection() {
-    const ConfigValues values = AppConfig().Values();
-    return std::make_unique<FbConnection>(values.databaseip + ":" + values.databaseloc,
-                                          Trim(values.login), Trim(values.pass));
-}
 
 std::string MessageOf(std::exception_ptr failure) {
     try {
@@ -35,7 +29,10 @@ std::string MessageOf(std::exception_ptr failure) {
 
 }  // namespace
 
-TDbAdapter::TDbAdapter() : connection_(ConfiguredConnection()) {}
+TDbAdapter::TDbAdapter(DbSettings settings)
+    : settings_(std::move(settings)),
+      connection_(std::make_unique<FbConnection>(settings_.databaseip + ":" + settings_.databaseloc,
+                                                 Trim(settings_.login), Trim(settings_.password))) {}
 
 TDbAdapter::~TDbAdapter() {
     Disconnect();
@@ -54,8 +51,7 @@ bool TDbAdapter::Connect() {
         AddLog("Łączenie z bazą danych", 'L');
     }
     try {
-        // The address is read now; the database name was fixed at construction.
-        const std::string ip = AppConfig().Values().databaseip;
+        const std::string& ip = settings_.databaseip;
         if (ip == "ERR") {
             throw Error("Brak adresu IP bazy danych");
         }

@@ -1,10 +1,11 @@
 #pragma once
-// One connection to the configured Firebird database with one transaction
+// One connection to a Firebird database with one transaction
 // (read_committed, rec_version, nowait) and two query objects. Its own
 // operations never throw; they report through the event log.
 #include <memory>
 #include <string>
 
+#include "db/DbSettings.h"
 #include "db/Query.h"
 
 namespace zz {
@@ -13,7 +14,7 @@ class FbConnection;  // attachment + transaction handles (db/FbConnection.h)
 
 class TDbAdapter {
 public:
-    TDbAdapter();  // takes the settings of AppConfig() as they are now
+    explicit TDbAdapter(DbSettings settings);
     ~TDbAdapter();
     TDbAdapter(const TDbAdapter&) = delete;
     TDbAdapter& operator=(const TDbAdapter&) = delete;
@@ -30,6 +31,7 @@ public:
     FbConnection& Connection();
 
 private:
+    DbSettings settings_;
     std::unique_ptr<FbConnection> connection_;
 
 public:
@@ -38,7 +40,7 @@ public:
 };
 
 // Parameters of the host's MAT_CFG table; each call uses its own adapter.
-std::string GetCfgValue(const std::string& name);
-void SetCfgValue(const std::string& name, const std::string& value);
+std::string GetCfgValue(const DbSettings& database, const std::string& name);
+void SetCfgValue(const DbSettings& database, const std::string& name, const std::string& value);
 
 }  // namespace zz

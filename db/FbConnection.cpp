@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "db/FbStatus.h"
 
 namespace zz {

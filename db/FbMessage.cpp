@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/DbValueConvert.h"
 #include "db/FbConnection.h"
 

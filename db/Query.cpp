@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "db/DbAdapter.h"
 #include "db/DbValueConvert.h"
 #include "db/FbConnection.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 
 namespace zz {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 
 namespace zz {
 namespace {

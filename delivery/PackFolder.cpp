@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/Error.h"
-#include "app/core/EventLog.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/core/Encoding.h"
+#include "base/Encoding.h"
 
 namespace zz {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "delivery/CurlSession.h"
 
 namespace zz {

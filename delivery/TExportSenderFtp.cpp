@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
-#include "app/core/EventLog.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
 #include "delivery/CurlSession.h"
 #include "delivery/RecordText.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 namespace {

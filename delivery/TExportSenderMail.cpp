@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
-#include "app/core/EventLog.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
 #include "config/Config.h"
 #include "delivery/MailPlaceholders.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/RecordText.h"
 #include "delivery/SmtpTransport.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 

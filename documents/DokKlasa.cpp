@@ -1,7 +1,7 @@
 #include "documents/DokKlasa.h"
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "db/Query.h"
 
 namespace zz {

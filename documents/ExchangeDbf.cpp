@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "db/Query.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 

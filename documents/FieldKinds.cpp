@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 
 namespace zz {
 

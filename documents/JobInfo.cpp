@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
-#include "app/core/EventLog.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
+#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/FieldKinds.h"
 
@@ -108,7 +109,7 @@ bool LoadJobInfo(TJobInfo& info, std::int32_t jobId) {
     std::unique_ptr<TDbAdapter> db;
     bool loaded = false;
     try {
-        db = std::make_unique<TDbAdapter>();
+        db = std::make_unique<TDbAdapter>(ConfiguredDatabase());
         if (!db->Connect()) {
             throw Error(
                 "Przerywam odczytywanie dodatkowych danych dla zadania z powodu problemu z "

@@ -3,9 +3,10 @@
 #include <exception>
 #include <memory>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
-#include "app/core/EventLog.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
+#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/DokKlasa.h"
 #include "documents/ExchangeDbf.h"
@@ -128,7 +129,7 @@ bool LoadDokument(ExDok& dok, const std::string& symbol, const std::string& dbfF
     std::unique_ptr<TDbAdapter> db;
     bool loaded = false;
     try {
-        db = std::make_unique<TDbAdapter>();
+        db = std::make_unique<TDbAdapter>(ConfiguredDatabase());
         if (!db->Connect()) {
             throw Error(
                 "Przerywam odczytywanie dokumentu z powodu problemu z połączeniem do bazy "

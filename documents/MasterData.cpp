@@ -1,6 +1,6 @@
 #include "documents/MasterData.h"
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "db/Query.h"
 #include "documents/RecordLoad.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "db/Query.h"
 #include "documents/FieldKinds.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 

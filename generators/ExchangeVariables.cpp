@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "documents/DokFormats.h"
 #include "documents/FieldKinds.h"
 #include "documents/RecordFields.h"

@@ -2,7 +2,7 @@
 
 #include "config/Config.h"
 #include "documents/ExchangeDbf.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 

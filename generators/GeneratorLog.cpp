@@ -1,6 +1,6 @@
 #include "generators/GeneratorLog.h"
 
-#include "app/core/EventLog.h"
+#include "base/EventLog.h"
 
 namespace zz {
 

@@ -164,8 +164,8 @@ cp "$build/samples/sample_plugin.so" "$build/samples/sample_script.php" "$demo/p
 if [ -n "${ZZ_DEMO_PROGRAM:-}" ]; then
     program=$ZZ_DEMO_PROGRAM
 else
-    program=$build/app/main/zavuzada
-    export ZAVUZADA_GENERATOR=$build/app/main/zavuzada-generator
+    program=$build/bin/zavuzada
+    export ZAVUZADA_GENERATOR=$build/bin/zavuzada-generator
 fi
 if [ -x "$program" ] && [[ $(ldd "$program" 2>/dev/null) == *libQt6Widgets* ]]; then
     # -F: the demo runs beside any other copy of the program on this machine.
@@ -186,7 +186,7 @@ else
         if [ -n "${ZZ_DEMO_PROGRAM:-}" ]; then
             program=$(dirname "$program")/zavuzada-worker
         else
-            program=$build/jobs/zavuzada-worker
+            program=$build/bin/zavuzada-worker
         fi
     fi
     [ -x "$program" ] || die "neither the window program nor zavuzada-worker was found"

@@ -10,4 +10,4 @@ out=${1:-/tmp/zavuzada-main.png}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j"${JOBS:-2}" --target zz_gui_screenshot
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$build/tests/gui/zz_gui_screenshot" "$out"
+    "$build/tests/gui/mainwindow/zz_gui_screenshot" "$out"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "bench/BenchTiming.h"
+#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "db/FbConnection.h"
 #include "db/TcpProbe.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         connection.Detach();
     });
     const double unit = MillisecondsPerRound(rounds, [] {
-        zz::TDbAdapter adapter;
+        zz::TDbAdapter adapter{zz::ConfiguredDatabase()};
         adapter.Silent = true;
         if (!adapter.Connect()) {
             std::exit(1);
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         adapter.Commit();
         adapter.Disconnect();
     });
-    zz::TDbAdapter kept;
+    zz::TDbAdapter kept{zz::ConfiguredDatabase()};
     kept.Silent = true;
     if (!kept.Connect()) {
         return 1;

@@ -17,7 +17,7 @@
 #include "config/Config.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/TExportSenderMail.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 #include "tests/support/peers/SmtpPeer.h"
 #include "tests/support/peers/TempFolder.h"
 

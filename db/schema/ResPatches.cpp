@@ -5,9 +5,9 @@
 #include <ctime>
 #include <optional>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
-#include "app/core/MessageBoxes.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "base/MessageBoxes.h"
 #include "db/DbAdapter.h"
 #include "db/FbConnection.h"
 #include "db/Query.h"
@@ -71,7 +71,7 @@ bool TResPatches::IsPatchDone(int number) {
 bool TResPatches::RunPatch(int number, std::string_view script) {
     if (number == 1) {
         ShowInformation(kFirstInstallText, "Informacja");
-        SetCfgValue("ZAVUZADA", "T");
+        SetCfgValue(database_, "ZAVUZADA", "T");
     }
     std::vector<ScriptStatement> statements;
     try {
@@ -142,7 +142,7 @@ bool InstallPatches(const std::string& address, const std::string& location,
 
     bool ok = true;
     {
-        TResPatches patches(connection);
+        TResPatches patches(connection, {address, location, login, password});
         try {
             for (const EmbeddedResource& resource : ordered) {
                 if (!IsPatchResource(resource.name)) {

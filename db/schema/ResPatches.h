@@ -5,8 +5,10 @@
 // through message boxes (app/core/MessageBoxes.h), never the event log.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "db/DbSettings.h"
 #include "db/schema/EmbeddedResources.h"
 
 namespace zz {
@@ -27,7 +29,8 @@ bool InstallPatches(const std::string& address, const std::string& location,
 // The operations on one patch, over InstallPatches' connection.
 class TResPatches {
 public:
-    explicit TResPatches(FbConnection& connection) : connection_(connection) {}
+    TResPatches(FbConnection& connection, DbSettings database)
+        : connection_(connection), database_(std::move(database)) {}
 
     // True when PATCHES records the patch, and also when PATCHES cannot be read.
     bool IsPatchDone(int number);
@@ -40,6 +43,7 @@ public:
 
 private:
     FbConnection& connection_;
+    DbSettings database_;  // for the MAT_CFG parameter, written by an adapter of its own
 };
 
 // The box text of the first installation.

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 
 namespace zz {
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "generators/child/GeneratorRequest.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 
 extern char** environ;
 

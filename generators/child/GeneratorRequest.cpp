@@ -1,6 +1,6 @@
 #include "generators/child/GeneratorRequest.h"
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 
 namespace zz {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <utility>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "documents/RecordFields.h"
 
 namespace zz {

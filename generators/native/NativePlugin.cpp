@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 
 namespace zz {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "documents/FieldKinds.h"
 #include "generators/DokVariables.h"
 #include "generators/ExchangeVariables.h"

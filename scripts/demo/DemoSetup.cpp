@@ -18,9 +18,9 @@
 #include <exception>
 #include <string>
 
-#include "app/core/EventLog.h"
-#include "app/core/MainWindowLink.h"
-#include "app/core/MessageBoxes.h"
+#include "base/EventLog.h"
+#include "base/MainWindowLink.h"
+#include "base/MessageBoxes.h"
 #include "config/Config.h"
 #include "db/schema/ResPatches.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/core/EventLog.h"
+#include "base/EventLog.h"
 #include "config/Config.h"
 
 namespace zz {

@@ -8,8 +8,9 @@
 
 #include <chrono>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "config/Config.h"
+#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "db/TcpProbe.h"
 #include "tests/db/DbTestBase.h"
@@ -43,7 +44,7 @@ class DbAdapterTest : public DbTestBase {};
 
 TEST_F(DbAdapterTest, NormalModeLogsEachStepAndSilentModeNothing) {
     {
-        TDbAdapter adapter;
+        TDbAdapter adapter{ConfiguredDatabase()};
         EXPECT_FALSE(adapter.IsConnected());
         EXPECT_TRUE(log_.Lines().empty()) << "construction logs nothing";
         ASSERT_TRUE(adapter.Connect());
@@ -65,7 +66,7 @@ TEST_F(DbAdapterTest, NormalModeLogsEachStepAndSilentModeNothing) {
                             }));
     log_.Clear();
     {
-        TDbAdapter adapter;
+        TDbAdapter adapter{ConfiguredDatabase()};
         adapter.Silent = true;
         ASSERT_TRUE(adapter.Connect());
         adapter.Query.SetSql("select count(*) as c from mat_odb");
@@ -77,7 +78,7 @@ TEST_F(DbAdapterTest, NormalModeLogsEachStepAndSilentModeNothing) {
 }
 
 TEST_F(DbAdapterTest, ConnectOnAnOpenAdapterProbesAgainAndKeepsItsAttachment) {
-    TDbAdapter adapter;
+    TDbAdapter adapter{ConfiguredDatabase()};
     adapter.Silent = true;
     ASSERT_TRUE(adapter.Connect());
     adapter.Query.SetSql("select current_connection as id from rdb$database");
@@ -121,7 +122,7 @@ TEST_F(DbAdapterTest, FailedConnectLogsOneErrorLineWithTheReason) {
         SetConfig(c.change);
         log_.Clear();
         for (bool silent : {false, true}) {
-            TDbAdapter adapter;
+            TDbAdapter adapter{ConfiguredDatabase()};
             adapter.Silent = silent;
             log_.Clear();
             const auto probes = TcpProbeCount();
@@ -176,7 +177,7 @@ TEST_F(DbAdapterTest, UnansweredProbeGivesUpAfterHalfASecond) {
     }
     usleep(100000);
     SetConfig([](ConfigValues& v) { v.databaseip = "127.0.0.3"; });
-    TDbAdapter adapter;
+    TDbAdapter adapter{ConfiguredDatabase()};
     adapter.Silent = true;
     const auto start = Clock::now();
     EXPECT_FALSE(adapter.Connect());
@@ -193,7 +194,7 @@ TEST_F(DbAdapterTest, UnansweredProbeGivesUpAfterHalfASecond) {
 }
 
 TEST_F(DbAdapterTest, TransactionIsReadCommittedRecordVersionNoWaitAndCharsetNone) {
-    TDbAdapter adapter;
+    TDbAdapter adapter{ConfiguredDatabase()};
     adapter.Silent = true;
     ASSERT_TRUE(adapter.Connect());
     TQuery& q = adapter.Query;
@@ -212,7 +213,7 @@ TEST_F(DbAdapterTest, TransactionIsReadCommittedRecordVersionNoWaitAndCharsetNon
 
 TEST_F(DbAdapterTest, DisconnectRollsBackWhatIsUncommittedAndCommitKeepsTheTransaction) {
     Db().Exec("insert into mat_cfg(parametr, wartosc) values('TX_TEST', 'A')");
-    TDbAdapter adapter;
+    TDbAdapter adapter{ConfiguredDatabase()};
     ASSERT_TRUE(adapter.Connect());
     TQuery& q = adapter.Query;
     q.SetSql("update mat_cfg set wartosc=:w where parametr='TX_TEST'");
@@ -256,8 +257,8 @@ TEST_F(DbAdapterTest, DisconnectRollsBackWhatIsUncommittedAndCommitKeepsTheTrans
 }
 
 TEST_F(DbAdapterTest, StatementErrorsAndLockConflictsReachTheCallerWithTheClientText) {
-    TDbAdapter first;
-    TDbAdapter second;
+    TDbAdapter first{ConfiguredDatabase()};
+    TDbAdapter second{ConfiguredDatabase()};
     first.Silent = second.Silent = true;
     ASSERT_TRUE(first.Connect());
     ASSERT_TRUE(second.Connect());
@@ -299,7 +300,7 @@ TEST_F(DbAdapterTest, StatementErrorsAndLockConflictsReachTheCallerWithTheClient
 }
 
 TEST_F(DbAdapterTest, DroppedConnectionFailsStatementsAndCommitWithoutLeakingOrThrowing) {
-    TDbAdapter adapter;
+    TDbAdapter adapter{ConfiguredDatabase()};
     // Warm-up: the client opens its message file with the first error text.
     ASSERT_TRUE(adapter.Connect());
     adapter.Query.SetSql("select * from no_such_table");
@@ -350,13 +351,13 @@ TEST_F(DbAdapterTest, ManyUnitsOfWorkLeaveNoAttachmentOrHandleBehind) {
     const auto attachments = Attachments();
     {
         // Warm-up: the client library opens its own files on first use.
-        TDbAdapter adapter;
+        TDbAdapter adapter{ConfiguredDatabase()};
         adapter.Silent = true;
         adapter.Connect();
     }
     const auto descriptors = OpenFileDescriptors();
     for (int i = 0; i < 300; ++i) {
-        TDbAdapter adapter;
+        TDbAdapter adapter{ConfiguredDatabase()};
         adapter.Silent = true;
         ASSERT_TRUE(adapter.Connect());
         adapter.Query.SetSql("update mat_cfg set opis=opis where parametr=:p");

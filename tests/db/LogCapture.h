@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/EventLog.h"
-#include "app/core/MainWindowLink.h"
+#include "base/EventLog.h"
+#include "base/MainWindowLink.h"
 
 namespace zz::test {
 

@@ -1,7 +1,8 @@
 // The query object on the sample host database: reading by name and by
 // position, the types a dialect-1 database returns, binding, walking, locating.
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "tests/db/DbTestBase.h"
 
@@ -15,7 +16,7 @@ protected:
         adapter_.Silent = true;
         ASSERT_TRUE(adapter_.Connect());
     }
-    TDbAdapter adapter_;
+    TDbAdapter adapter_{ConfiguredDatabase()};
     TQuery& q_ = adapter_.Query;
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "delivery/CurlSession.h"
 
 namespace zz {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Encoding.h"
-#include "app/core/EventLog.h"
+#include "base/Encoding.h"
+#include "base/EventLog.h"
 #include "sdk/zavuzada_plugin.h"
 #include "tests/support/peers/TempFolder.h"
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 #include "tests/delivery/MailFixture.h"
 #include "tests/support/peers/FtpPeer.h"
 

@@ -1,9 +1,9 @@
 #include <chrono>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderMail.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 #include "tests/delivery/MailFixture.h"
 
 namespace zz::delivery_test {

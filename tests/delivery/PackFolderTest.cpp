@@ -9,9 +9,9 @@
 #include <regex>
 #include <set>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "delivery/PackFolder.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 #include "tests/delivery/DeliveryFixture.h"
 
 namespace zz::delivery_test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/EventLog.h"
+#include "base/EventLog.h"
 #include "documents/RecordFields.h"
 #include "tests/support/db/HostDatabase.h"
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
+#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/ExchangeDbf.h"
 #include "documents/LoadDokument.h"
-#include "jobs/files/WorkDirs.h"
+#include "base/WorkDirs.h"
 #include "tests/documents/DocumentsFixture.h"
 
 namespace zz::testing_documents {
@@ -136,7 +137,7 @@ TEST_F(ExchangeDbfTest, EachJobKeepsTheFileOfItsOwnDocument) {
 // Result columns of every kind, NULLs among them, names that repeat or are
 // too long for a DBF field; and a column too wide for the file.
 TEST_F(ExchangeDbfTest, WritesEveryColumnKindAndRefusesWideColumns) {
-    TDbAdapter adapter;
+    TDbAdapter adapter{ConfiguredDatabase()};
     ASSERT_TRUE(adapter.Connect());
     TQuery& query = adapter.Query;
     query.SetSql(

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/Encoding.h"
+#include "base/Encoding.h"
 #include "documents/FieldKinds.h"
 #include "documents/JobInfo.h"
 #include "tests/documents/DocumentsFixture.h"

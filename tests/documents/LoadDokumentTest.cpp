@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "config/Config.h"
+#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/DokKlasa.h"
 #include "documents/FieldKinds.h"
@@ -337,7 +338,7 @@ TEST_F(LoadDokumentTest, ConnectionFailureIsReportedAsTheLoadsFailure) {
 // The class lookup on its own: trimming of KLASA, BtoN by a capital T only.
 TEST_F(LoadDokumentTest, ClassLookupReadsKlasaAndAtrybut) {
     db_->Exec("insert into mat_typ (typ, klasa, atrybut) values ('WY', ' D ', 'abTcd')");
-    TDbAdapter adapter;
+    TDbAdapter adapter{ConfiguredDatabase()};
     ASSERT_TRUE(adapter.Connect());
     const struct {
         const char* symbol;

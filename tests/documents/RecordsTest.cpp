@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "documents/DokFormats.h"
 #include "documents/DokKlasa.h"
 #include "documents/ExDok.h"

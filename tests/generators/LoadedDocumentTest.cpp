@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "documents/ExDok.h"
 #include "documents/ExchangeDbf.h"
 #include "documents/FieldKinds.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "documents/FieldKinds.h"
 #include "generators/Generators.h"
 #include "generators/child/GeneratorProcess.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "generators/child/GeneratorRequest.h"
 #include "tests/generators/TestDocuments.h"
 

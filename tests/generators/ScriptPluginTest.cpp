@@ -12,9 +12,9 @@
 #include <map>
 #include <thread>
 
-#include "app/core/Error.h"
-#include "app/core/EventLog.h"
-#include "app/core/MainWindowLink.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
+#include "base/MainWindowLink.h"
 #include "config/Config.h"
 #include "documents/FieldKinds.h"
 #include "generators/Generators.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/core/Encoding.h"
+#include "base/Encoding.h"
 
 namespace zz::test {
 

@@ -2,7 +2,7 @@
 // variables by the record tables and the exchange variables of each class.
 #include <gtest/gtest.h>
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "documents/FieldKinds.h"
 #include "documents/RecordFields.h"
 #include "generators/DokVariables.h"

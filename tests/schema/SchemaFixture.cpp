@@ -1,6 +1,6 @@
 #include "tests/schema/SchemaFixture.h"
 
-#include "app/core/Error.h"
+#include "base/Error.h"
 #include "db/schema/ResPatches.h"
 #include "tests/support/db/HostDatabase.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MessageBoxes.h"
+#include "base/MessageBoxes.h"
 
 namespace zz::test {
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/core/Encoding.h"
-#include "app/core/Error.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
 #include "config/Config.h"
 #include "db/DbValueConvert.h"
 #include "db/FbConnection.h"

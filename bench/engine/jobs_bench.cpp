@@ -1,0 +1,250 @@
+// Job engine figures: throughput from queued to sent (PHP sample plugin,
+// SMTP), the time per job split by step, a minimal loop doing the same reads,
+// file write and send over one kept connection, and the wake-up latency.
+//
+//   jobs_bench [jobs=200] [wakeRounds=50]
+// Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "base/Encoding.h"
+#include "base/EventLog.h"
+#include "config/Config.h"
+#include "config/CfgValues.h"
+#include "db/DbAdapter.h"
+#include "delivery/TExportSenderMail.h"
+#include "engine/ExportJob.h"
+#include "engine/ExportWorker.h"
+#include "engine/GenerationRecord.h"
+#include "base/WorkDirs.h"
+#include "tests/schema/SchemaFixture.h"
+#include "tests/support/db/HostDatabase.h"
+#include "tests/support/peers/SmtpPeer.h"
+#include "tests/support/peers/TempFolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zz::test::HostDatabase;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Counts rows and remembers when the last one arrived; called under the log lock.
+class TimingLink : public zz::IMainWindowLink {
+public:
+    void StatusText(const std::string&) override {}
+    void ErrorIndication() override {}
+    void LogRowAdded() override {
+        lastRow = Clock::now().time_since_epoch().count();
+        ++rows;
+    }
+    void JobsChanged() override {}
+    int LogViewWidth() const override { return 100000; }
+    std::atomic<long long> lastRow{0};
+    std::atomic<long> rows{0};
+};
+
+void Queue(HostDatabase& db, int n) {
+    for (int i = 0; i < n; ++i) {
+        db.Exec("execute procedure prc_vex_dokinsert('WZ 1/2026', 1)");
+    }
+}
+
+std::int64_t Waiting(HostDatabase& db) {
+    return db.ScalarInt("select count(*) from vex_job where status in ('ejsIdle', 'ejsDone')");
+}
+
+// The same reads, file and send as one job, over a connection kept open.
+void MinimalJob(zz::TDbAdapter& adapter, const TGenerateInfo& info, const std::string& dir,
+                int jobId) {
+    zz::TQuery& q = adapter.Query;
+    q.SetSql("select kon, dokument, status from vex_job where jobid=:jobid");
+    q.ParamInt("jobid", jobId);
+    q.Open();
+    const std::string symbol = q.AsString("dokument");
+    q.Close();
+    q.SetSql("select * from vex_mod where kon=1");
+    q.Open();
+    q.Close();
+    q.SetSql("select * from mat_cfg where parametr like 'FRM%'");
+    q.Open();
+    q.Close();
+    q.SetSql("select * from mat_oew where dokument=:dok");
+    q.ParamText("dok", symbol);
+    q.Open();
+    q.Close();
+    q.SetSql("select * from mat_roz r join mat_art a on a.id=r.poz where r.dokument=:dok");
+    q.ParamText("dok", symbol);
+    q.Open();
+    q.Close();
+    std::ofstream(dir + "doc.txt") << "WZ 1/2026\r\n";
+    zz::SendJobByMail(info);
+    std::filesystem::remove(dir + "doc.txt");
+    for (const char* state : {"ejsDone", "ejsSent"}) {
+        q.SetSql("update vex_job set status=:s, errmsg='' where jobid=:jobid");
+        q.ParamText("s", state);
+        q.ParamInt("jobid", jobId);
+        q.Execute();
+        adapter.Commit();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int jobs = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int wakeRounds = argc > 2 ? std::atoi(argv[2]) : 50;
+
+    zz::test::TempFolder home("zz-bench-jobs");
+    std::filesystem::create_directories(home.Path() + "plugins");
+    std::filesystem::create_directories(home.Path() + "php");
+    std::filesystem::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_script.php",
+                               home.Path() + "plugins/sample_script.php");
+    setenv("ZAVUZADA_HOME", home.Path().c_str(), 1);
+    setenv("ZAVUZADA_EVENT_NAME", ("/zz-bench-" + std::to_string(getpid())).c_str(), 1);
+    if (!getenv("ZAVUZADA_GENERATOR")) {
+        setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
+    }
+
+    HostDatabase db("bench-jobs");
+    zz::test::InstallSchema(db);
+    zz::test::SmtpPeer smtp;
+    zz::ConfigValues values = zz::AppConfig().Values();
+    values.smtpsrv = "127.0.0.1";
+    values.smtpport = smtp.Port();
+    values.smtpfrom = "serwer@hurtpol.example";
+    zz::AppConfig().SetValues(values);
+    db.Exec(
+        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
+        "ftp_user, ftp_pass, zip, konmode) values(1, 'WZ', 'sample_script.php', 'sfEMail', "
+        "'odbiorca@klient.example', ' ', 0, ' ', ' ', 'N', 'kmOdb')");
+    TimingLink link;
+    zz::EventLog::Instance().Attach(&link);
+
+    // 1. The worker from queued to sent.
+    Queue(db, jobs);
+    auto start = Clock::now();
+    {
+        zz::TExportWorker worker;
+        worker.PollIntervalMs = 50;
+        worker.Start();
+        while (Waiting(db) > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        worker.RequestStop();
+        zz::TExportWorker::WakeUp();
+        worker.WaitFor(std::chrono::minutes(5));
+    }
+    const double total = Ms(Clock::now() - start);
+    const auto sent = db.ScalarInt("select count(*) from vex_job where status='ejsSent'");
+    std::printf("worker: %d jobs, %lld sent, %.0f ms, %.1f jobs/s, %.1f ms/job\n", jobs,
+                static_cast<long long>(sent), total, jobs * 1000.0 / total, total / jobs);
+
+    // 2. The same jobs step by step, timed per step.
+    const int sample = std::max(1, jobs / 4);
+    db.Exec("delete from vex_job");
+    Queue(db, sample);
+    double load = 0, generate = 0, deliver = 0, writeBack = 0;
+    std::vector<int> ids;
+    {
+        zz::TDbAdapter a{zz::ConfiguredDatabase()};
+        a.Silent = true;
+        a.Connect();
+        a.Query.SetSql("select jobid from vex_job order by jobid");
+        for (a.Query.Open(); !a.Query.Eof(); a.Query.Next()) {
+            ids.push_back(static_cast<int>(a.Query.AsInteger("jobid")));
+        }
+    }
+    for (int id : ids) {
+        zz::TExportJob job(id);
+        auto t = Clock::now();
+        job.Load();
+        load += Ms(Clock::now() - t);
+        t = Clock::now();
+        job.Process();
+        generate += Ms(Clock::now() - t);
+        t = Clock::now();
+        job.WriteStatus();
+        writeBack += Ms(Clock::now() - t);
+        t = Clock::now();
+        job.Process();
+        deliver += Ms(Clock::now() - t);
+        t = Clock::now();
+        job.WriteStatus();
+        writeBack += Ms(Clock::now() - t);
+        zz::RemoveTmp();
+    }
+    const double perJob = (load + generate + deliver + writeBack) / sample;
+    std::printf(
+        "per job (%d jobs): %.1f ms = load %.1f + generation %.1f + delivery %.1f + "
+        "write-backs %.1f (database connections: load and write-backs)\n",
+        sample, perJob, load / sample, generate / sample, deliver / sample, writeBack / sample);
+
+    // 3. Minimal loop over one kept connection.
+    db.Exec("delete from vex_job");
+    Queue(db, sample);
+    zz::GenerationRecord record;
+    record.LoadJobInfo(ids.empty() ? 1 : ids.front());
+    record.SetDir(zz::CreateGenDir());
+    double minimal = 0;
+    {
+        zz::TDbAdapter a{zz::ConfiguredDatabase()};
+        a.Silent = true;
+        a.Connect();
+        std::vector<int> fresh;
+        a.Query.SetSql("select jobid from vex_job order by jobid");
+        for (a.Query.Open(); !a.Query.Eof(); a.Query.Next()) {
+            fresh.push_back(static_cast<int>(a.Query.AsInteger("jobid")));
+        }
+        a.Query.Close();
+        auto t = Clock::now();
+        for (int id : fresh) {
+            MinimalJob(a, record.Info(), record.Dir(), id);
+        }
+        minimal = Ms(Clock::now() - t) / sample;
+    }
+    zz::RemoveTmp();
+    std::printf("minimal loop: %.1f ms/job; engine/minimal = %.1f\n", minimal, perJob / minimal);
+
+    // 4. Latency from WakeUp to the job's load (first log row after the wake-up).
+    db.Exec("delete from vex_job");
+    std::vector<double> latencies;
+    {
+        zz::TExportWorker worker;
+        worker.PollIntervalMs = 600000;
+        worker.Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int i = 0; i < wakeRounds; ++i) {
+            Queue(db, 1);
+            const long before = link.rows;
+            const auto t = Clock::now();
+            zz::TExportWorker::WakeUp();
+            while (link.rows == before) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            latencies.push_back(Ms(Clock::time_point(Clock::duration(link.lastRow.load())) - t));
+            while (Waiting(db) > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // back to its wait
+        }
+        worker.RequestStop();
+        zz::TExportWorker::WakeUp();
+        worker.WaitFor(std::chrono::minutes(1));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("wake-up to load (%d rounds): median %.2f ms, worst %.2f ms\n", wakeRounds,
+                latencies[latencies.size() / 2], latencies.back());
+    zz::EventLog::Instance().Detach();
+    return 0;
+}

@@ -1,0 +1,208 @@
+#include "engine/ExportJob.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/AppTitle.h"
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "base/EventLog.h"
+#include "delivery/PackFolder.h"
+#include "delivery/TExportSenderFtp.h"
+#include "delivery/TExportSenderMail.h"
+#include "generators/Generators.h"
+#include "engine/GenerationRecord.h"
+#include "engine/WriteStatus.h"
+#include "config/CfgValues.h"
+#include "base/WorkDirs.h"
+
+namespace zz {
+
+namespace {
+
+std::string Id(int jobId) {
+    return "JobID=[" + std::to_string(jobId) + "]";
+}
+
+}  // namespace
+
+SendKind SendKindOf(const std::string& sendForm, const std::string& zip) {
+    const bool packed = zip == "T";
+    if (sendForm == "sfFtp") {
+        return packed ? skFtpZip : skFtp;
+    }
+    if (sendForm == "sfEMail") {
+        return packed ? skEMailZip : skEMail;
+    }
+    return skEMail;
+}
+
+std::string FooterText() {
+    return "\r\n" + std::string(87, '-') + "\r\n*** " + AppTitle() +
+           " - serwer eksportu dokumentów ZavuzaDa ***\r\n";
+}
+
+TExportJob::TExportJob(int jobId) : JobId_(jobId), record_(std::make_unique<GenerationRecord>()) {}
+
+TExportJob::~TExportJob() = default;
+
+const std::string& TExportJob::Dir() const {
+    return record_->Dir();
+}
+
+bool TExportJob::Load() {
+    AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
+    bool ok = false;
+    try {
+        if (!adapter_.Connect()) {
+            throw Error("Błąd ładowania danych dokumentu dla zadania " + Id(JobId_));
+        }
+        record_->Clear();
+
+        TQuery& q = adapter_.Query;
+        q.SetSql("select kon, dokument, status from vex_job where jobid=:jobid");
+        q.ParamInt("jobid", JobId_);
+        q.Open();
+        const std::string symbol = q.AsString("dokument");
+        const std::int64_t kon = q.AsInteger("kon");
+        const std::optional<JobState> state = JobStateFromText(q.AsString("status"));
+        q.Close();
+        if (!state) {
+            JobState_ = ejsError;
+            throw Error("Nieobsługiwany status, " + Id(JobId_));
+        }
+        JobState_ = *state;
+        loadedDone_ = JobState_ == ejsDone;
+
+        q.SetSql(
+            "select modid, plugname, sendform, zip\r\nfrom vex_mod\r\n"
+            "where kon=:kon and dokmask containing substring(:dok from 1 for 2)");
+        q.ParamInt("kon", kon);
+        q.ParamText("dok", symbol);
+        q.Open();
+        q.FetchAll();
+        if (q.RecordCount() == 0) {
+            throw Error("Nie znaleziono wtyczki, " + Id(JobId_));
+        }
+        if (q.RecordCount() > 1) {
+            throw Error("Do tego zadania pasuje więcj niż jedna wtyczka, " + Id(JobId_));
+        }
+        ModId_ = static_cast<int>(q.AsInteger("modid"));
+        PlugName_ = Trim(q.AsString("plugname"));
+        record_->SetSendKind(SendKindOf(q.AsString("sendform"), q.AsString("zip")));
+        q.Close();
+
+        const bool loaded = record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol, JobId_);
+        record_->TakeDokument();
+        record_->SetDir(CreateGenDir());
+        record_->SetJobId(JobId_);
+        if (!loaded) {
+            throw Error("Błąd ładowania danych dokumentu=[" + symbol + "] dla zadania " +
+                        Id(JobId_));
+        }
+        LogOk("Poprawnie załadowane dane dla dokumentu=[" + symbol + "] " + Id(JobId_));
+        ok = true;
+    } catch (const std::exception& e) {
+        JobState_ = ejsError;
+        ErrMsg_ = e.what();
+        LogError("TExportJob", ErrMsg_);
+    }
+    adapter_.Disconnect();
+    return ok;
+}
+
+void TExportJob::Process() {
+    AddLog("Wykonuję zdanie nr=[" + std::to_string(JobId_) + "]", 'L');
+    if (!NoFooter_) {
+        NoFooter_ = GetCfgValue("VEX_NOFTR") == "T";
+    }
+    if (JobState_ == ejsError) {
+        LogError("TExportJob", Id(JobId_) + " posiada status ejsError");
+        return;
+    }
+    const std::string done = "Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(JobId_) +
+                             "] wykonana pomyślnie";
+    try {
+        switch (JobState_) {
+            case ejsIdle:
+                SetStatusText("Wykonuję zadanie nr " + std::to_string(JobId_));
+                GenerateDocuments();
+                AppendFooter();
+                JobState_ = ejsDone;
+                LogOk(done);
+                break;
+            case ejsDone:
+                SetStatusText("Wysyłam dokumenty zadania nr " + std::to_string(JobId_));
+                if (loadedDone_ && ListFiles(Dir(), "*").empty()) {
+                    // Left in ejsDone by an earlier run: its documents went with that
+                    // run's working folder, so they are made again before delivery.
+                    GenerateDocuments();
+                    AppendFooter();
+                }
+                SendDocuments();
+                JobState_ = ejsSent;
+                LogOk(done);
+                break;
+            default:
+                throw Error("Process nie może zostać wykonana ze względu na JobState");
+        }
+    } catch (const std::exception& e) {
+        JobState_ = ejsError;
+        ErrMsg_ = e.what();
+        LogError("TExportJob", "Błąd wykonywania " + Id(JobId_) + ": " + ErrMsg_);
+    }
+}
+
+void TExportJob::GenerateDocuments() {
+    if (IsNativePluginName(PlugName_)) {
+        RunDllPlugin(record_->Info(), PlugName_);
+    } else if (IsScriptPluginName(PlugName_)) {
+        RunScriptPlugin(record_->Info(), PlugName_);
+    } else {
+        throw Error("Moduł nie jest typu dll lub php");
+    }
+    if (ListFiles(Dir(), "*").empty()) {
+        throw Error("W folderze " + Dir() + " nie ma żadnego dokumentu do wysyłki");
+    }
+}
+
+void TExportJob::AppendFooter() {
+    if (NoFooter_.value_or(false)) {
+        return;
+    }
+    const std::string footer = ToCp1250(FooterText());
+    for (const std::string& name : ListFiles(Dir(), "*")) {
+        const auto dot = name.rfind('.');
+        if (dot == std::string::npos || name.substr(dot) != ".txt") {
+            continue;
+        }
+        const std::string path = Dir() + name;
+        std::FILE* f = std::fopen(path.c_str(), "ab");
+        if (!f) {
+            throw Error(SystemErrorText());
+        }
+        const bool written = std::fwrite(footer.data(), 1, footer.size(), f) == footer.size();
+        const bool closed = std::fclose(f) == 0;
+        if (!written || !closed) {
+            throw Error(SystemErrorText());
+        }
+    }
+}
+
+void TExportJob::SendDocuments() {
+    const auto kind = static_cast<SendKind>(record_->GetSendKind());
+    if (kind == skEMailZip || kind == skFtpZip) {
+        PackFolder(Dir());
+    }
+    if (kind == skEMail || kind == skEMailZip) {
+        SendJobByMail(record_->Info());
+    } else {
+        SendJobByFtp(record_->Info());
+    }
+}
+
+void TExportJob::WriteStatus() {
+    WriteJobStatus(adapter_, JobId_, JobState_, ErrMsg_);
+}
+
+}  // namespace zz

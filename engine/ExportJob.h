@@ -1,0 +1,58 @@
+#pragma once
+// One export job in the worker's hands: one VEX_JOB row turned into an object
+// that knows its module, job information, document and working folder. Each
+// Process call performs exactly one step.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/CfgValues.h"
+#include "db/DbAdapter.h"
+#include "engine/JobState.h"
+
+namespace zz {
+
+class GenerationRecord;
+
+enum SendKind : std::uint8_t { skEMail = 0, skEMailZip = 1, skFtp = 2, skFtpZip = 3 };
+
+SendKind SendKindOf(const std::string& sendForm, const std::string& zip);
+
+class TExportJob {
+public:
+    explicit TExportJob(int jobId);
+    ~TExportJob();
+    TExportJob(const TExportJob&) = delete;
+    TExportJob& operator=(const TExportJob&) = delete;
+
+    bool Load();         // never throws
+    void Process();      // one step; only reading VEX_NOFTR may throw
+    void WriteStatus();  // never throws
+
+    int JobId() const { return JobId_; }
+    JobState State() const { return JobState_; }
+    const std::string& ErrMsg() const { return ErrMsg_; }
+    const std::string& Dir() const;
+
+private:
+    void GenerateDocuments();
+    void AppendFooter();
+    void SendDocuments();
+
+    int JobId_;
+    JobState JobState_ = ejsIdle;
+    std::string ErrMsg_;
+    TDbAdapter adapter_{ConfiguredDatabase()};
+    int ModId_ = 0;
+    std::string PlugName_;
+    std::optional<bool> NoFooter_;
+    // Loaded in ejsDone: the working folder is new and empty, so delivery
+    // generates the documents again first.
+    bool loadedDone_ = false;
+    std::unique_ptr<GenerationRecord> record_;
+};
+
+// The text appended to generated ".txt" documents (UTF-8; written as Windows-1250).
+std::string FooterText();
+
+}  // namespace zz

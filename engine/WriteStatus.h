@@ -1,0 +1,15 @@
+#pragma once
+// The status write-back of one job: stores its state and error text in its
+// VEX_JOB row through the job's adapter, then tells the window the jobs
+// changed. Never throws.
+#include <string>
+
+#include "engine/JobState.h"
+
+namespace zz {
+
+class TDbAdapter;
+
+void WriteJobStatus(TDbAdapter& adapter, int jobId, JobState state, const std::string& errMsg);
+
+}  // namespace zz

@@ -1,0 +1,246 @@
+#include "gui/mainwindow/FMain.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "base/EventLog.h"
+#include "gui/mainwindow/AppIcons.h"
+#include "gui/mainwindow/ForceForegroundWindow.h"
+#include "gui/mainwindow/JobGrid.h"
+#include "gui/mainwindow/LogView.h"
+#include "gui/mainwindow/MainWindowLinkQt.h"
+#include "gui/mainwindow/StatusPanels.h"
+#include "gui/mainwindow/Terminator.h"
+#include "gui/settings/SettingsDialog.h"
+#include "db/DbAdapter.h"
+#include "db/Query.h"
+#include "engine/ExportWorker.h"
+
+namespace zz {
+
+const char* const TFMain::kCaptionPrefix = "Serwer ZavuzaDa - Vantor Export wer. ";
+const char* const TFMain::kCloseQuestion = "Czy jesteś pewien, że chcesz zamknąć aplikację?";
+
+namespace {
+
+struct PageInfo {
+    const char* caption;
+    int visibleColumns;  // 0: the log page
+    bool toolBar;
+};
+
+constexpr PageInfo kPages[TFMain::kPageCount] = {
+    {"Zadanie oczekujące", 4, false},
+    {"Zadanie wykonane", 5, false},
+    {"Dokumenty wysłane", 6, true},
+    {"Zadanie niewykonane", 7, true},
+    {"Log", 0, false},
+};
+
+const char* const kErrorBalloon =
+    "ZavuzaDa napotkał błędy podczas pracy, proszę przejrzeć log programu.";
+
+}  // namespace
+
+TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
+    // Where Tahoma is missing, a font of about its width keeps the columns readable.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
+                                                          QStringLiteral("Liberation Sans Narrow"),
+                                                          QStringLiteral("DejaVu Sans")});
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
+    setWindowIcon(AppIcon());
+
+    link_ = new TMainWindowLinkQt(this);
+    BuildActions();
+    BuildMenu();
+    BuildPages();
+    BuildStatusBar();
+    BuildTrayIcon();
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+    connect(link_, &TMainWindowLinkQt::statusTextArrived, this, &TFMain::OnStatusText);
+    connect(link_, &TMainWindowLinkQt::errorIndicated, this, &TFMain::OnErrorIndication);
+    connect(link_, &TMainWindowLinkQt::logRowAdded, this, &TFMain::OnLogRowAdded);
+    connect(link_, &TMainWindowLinkQt::jobsChanged, this, &TFMain::UpdateViews);
+
+    // The log shows the messages of FormCreate already.
+    EventLog::Instance().Attach(link_);
+    FormCreate();
+}
+
+TFMain::~TFMain() {
+    FormDestroy();
+    EventLog::Instance().Detach();
+}
+
+QAction* TFMain::Action(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void TFMain::BuildActions() {
+    auto make = [this](const char* name, const QString& text, const QKeySequence& key) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    actPrevPage_ = make("actPrevPage", QStringLiteral("Poprzednia strona"),
+                        QKeySequence(Qt::ALT | Qt::Key_Left));
+    actNextPage_ = make("actNextPage", QStringLiteral("Następna strona"),
+                        QKeySequence(Qt::ALT | Qt::Key_Right));
+    actEsc_ = make("actEsc", QStringLiteral("Zamknij"), QKeySequence(Qt::Key_Escape));
+    actQueue_ = make("actQueue", QStringLiteral("Zakolejkuj ponownie"), QKeySequence());
+    actDel_ = make("actDel", QStringLiteral("Usuń"), QKeySequence());
+    actQueue_->setIcon(QueueAgainIcon());
+    actQueue_->setToolTip(QStringLiteral("Zakolejkuj ponownie"));
+    actDel_->setIcon(DeleteJobIcon());
+    actDel_->setToolTip(QStringLiteral("Usuń"));
+
+    connect(actPrevPage_, &QAction::triggered, this, &TFMain::PrevPage);
+    connect(actNextPage_, &QAction::triggered, this, &TFMain::NextPage);
+    connect(actEsc_, &QAction::triggered, this, &QWidget::close);
+    connect(actQueue_, &QAction::triggered, this, &TFMain::QueueSelected);
+    connect(actDel_, &QAction::triggered, this, &TFMain::DeleteSelected);
+}
+
+void TFMain::BuildMenu() {
+    QAction* miKonfiguracja = menuBar()->addAction(QStringLiteral("&Konfiguracja"));
+    miKonfiguracja->setObjectName(QStringLiteral("miKonfiguracja"));
+    QAction* miWyjscie = menuBar()->addAction(QStringLiteral("&Wyjście"));
+    miWyjscie->setObjectName(QStringLiteral("miWyjscie"));
+    connect(miKonfiguracja, &QAction::triggered, this, &TFMain::OpenSettings);
+    connect(miWyjscie, &QAction::triggered, this, &QWidget::close);
+}
+
+void TFMain::BuildPages() {
+    pages_ = new QTabWidget(this);
+    for (int page = 0; page < kPageCount; ++page) {
+        const PageInfo& info = kPages[page];
+        auto* sheet = new QWidget(pages_);
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (info.toolBar) {
+            auto* bar = new QToolBar(sheet);
+            bar->setFixedHeight(37 + 4);
+            bar->setIconSize(QSize(32, 32));
+            bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            bar->addAction(actQueue_);
+            bar->addAction(actDel_);
+            for (QAction* action : {actQueue_, actDel_})
+                if (QWidget* button = bar->widgetForAction(action))
+                    button->setFixedSize(39, 38);
+            layout->addWidget(bar);
+        }
+        if (info.visibleColumns > 0) {
+            auto* grid = new TJobGrid(info.visibleColumns, info.toolBar, &selectionAnchor_, sheet);
+            grid->setObjectName(QStringLiteral("dgJob%1").arg(page));
+            grids_[static_cast<std::size_t>(page)] = grid;
+            layout->addWidget(grid);
+        } else {
+            logView_ = new TLogView(sheet);
+            logView_->setObjectName(QStringLiteral("dgLog"));
+            connect(logView_, &TLogView::widthChanged, link_, &TMainWindowLinkQt::SetLogViewWidth);
+            layout->addWidget(logView_);
+        }
+        pages_->addTab(sheet, QString::fromUtf8(info.caption));
+    }
+    setCentralWidget(pages_);
+    connect(pages_, &QTabWidget::currentChanged, this, &TFMain::PageChanged);
+}
+
+void TFMain::BuildStatusBar() {
+    statusPanels_ = new TStatusPanels(this);
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(statusPanels_, 1);
+    bar->setFixedHeight(TStatusPanels::kHeight + 2);
+    setStatusBar(bar);
+}
+
+void TFMain::BuildTrayIcon() {
+    tray_ = new QSystemTrayIcon(AppIcon(), this);
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    TrayClicked();
+            });
+    // Platforms without a tray (offscreen, a bare X server) simply show none.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        tray_->show();
+}
+
+void TFMain::TrayClicked() {
+    showNormal();
+    ForceForegroundWindow(this);
+}
+
+void TFMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    } else if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+               QSystemTrayIcon::isSystemTrayAvailable() && tray_->isVisible()) {
+        // Minimised to the tray: no task-bar entry, only the tray icon. Without
+        // a tray the window stays minimised, so it can still be brought back.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+    }
+}
+
+void TFMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The log page may not be laid out yet: the pages span the client
+    // width less the page control's border. Once shown, the view reports
+    // its own width.
+    if (!logView_->isVisible())
+        link_->SetLogViewWidth(event->size().width() - 8);
+}
+
+void TFMain::OnStatusText(const QString& text) {
+    statusText_ = text;
+    statusPanels_->SetStatusText(text);
+}
+
+void TFMain::OnErrorIndication() {
+    if (!balloonOnError_ || !isMinimized())
+        return;
+    ++balloonsShown_;
+    tray_->showMessage(windowTitle(), QString::fromUtf8(kErrorBalloon), QSystemTrayIcon::Critical);
+}
+
+void TFMain::OnLogRowAdded() {
+    logView_->RowsAdded(settingsDialog_ == nullptr);
+}
+
+void TFMain::OpenSettings() {
+    logView_->setEnabled(false);
+    struct Restore {
+        TFMain* window;
+        ~Restore() {
+            window->settingsDialog_ = nullptr;
+            window->logView_->setEnabled(true);
+        }
+    } restore{this};
+    TFUstawienia dialog(this);
+    settingsDialog_ = &dialog;
+    dialog.exec();
+}
+
+}  // namespace zz

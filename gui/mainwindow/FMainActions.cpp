@@ -1,0 +1,172 @@
+// The job pages: refreshing the views, page changes and the re-queue and
+// delete actions of pages 2 and 3.
+#include <QAction>
+#include <QTabWidget>
+#include <exception>
+
+#include "base/Error.h"
+#include "base/EventLog.h"
+#include "base/MessageBoxes.h"
+#include "gui/mainwindow/FMain.h"
+#include "gui/mainwindow/JobGrid.h"
+#include "db/DbAdapter.h"
+#include "db/FbConnection.h"
+#include "db/Query.h"
+#include "engine/ExportWorker.h"
+#include "engine/JobState.h"
+
+namespace zz {
+
+namespace {
+
+constexpr JobState kPageStates[TFMain::kJobPages] = {ejsIdle, ejsDone, ejsSent, ejsError};
+
+bool HasJobActions(int page) {
+    return page == 2 || page == 3;
+}
+
+}  // namespace
+
+void TFMain::UpdateViews() {
+    try {
+        if (!adapter_)
+            return;  // no connection before the first activation
+        if (!adapter_->IsConnected()) {
+            for (auto& query : viewQueries_)
+                query.reset();
+            adapter_->Disconnect();
+            adapter_->Connect();
+        }
+        if (adapter_->IsConnected()) {
+            try {
+                for (int page = 0; page < kJobPages; ++page)
+                    RefreshView(page);
+            } catch (...) {
+                // The attachment may be gone (server restarted, connection
+                // killed) while it still counts as open: the next refresh
+                // connects anew.
+                for (auto& query : viewQueries_)
+                    query.reset();
+                adapter_->Disconnect();
+                throw;
+            }
+        } else {
+            for (int page = 0; page < kJobPages; ++page) {
+                viewQueries_[static_cast<std::size_t>(page)].reset();
+                grids_[static_cast<std::size_t>(page)]->CloseView();
+            }
+        }
+    } catch (const std::exception& e) {
+        LogError("UpdateViews", e.what());
+    }
+}
+
+void TFMain::RefreshView(int page) {
+    auto& query = viewQueries_[static_cast<std::size_t>(page)];
+    if (!query) {
+        query = std::make_unique<TQuery>(*adapter_);
+        query->SetSql("select * from VEX_JOB where STATUS=\"" + JobStateText(kPageStates[page]) +
+                      "\"");
+    }
+    query->Open();
+    std::vector<TJobRow> rows = ReadJobRows(*query);
+    query->Close();
+    grids_[static_cast<std::size_t>(page)]->Refresh(std::move(rows));
+}
+
+void TFMain::PageChanged() {
+    actQueue_->setShortcut(QKeySequence());
+    actDel_->setShortcut(QKeySequence());
+    if (HasJobActions(pages_->currentIndex())) {
+        actQueue_->setShortcut(QKeySequence(Qt::Key_Backspace));
+        actDel_->setShortcut(QKeySequence(Qt::Key_Delete));
+    }
+}
+
+void TFMain::PrevPage() {
+    if (pages_->currentIndex() > 0)
+        pages_->setCurrentIndex(pages_->currentIndex() - 1);
+    PageChanged();
+}
+
+void TFMain::NextPage() {
+    if (pages_->currentIndex() < pages_->count() - 1)
+        pages_->setCurrentIndex(pages_->currentIndex() + 1);
+    PageChanged();
+}
+
+void TFMain::QueueSelected() {
+    ChangeSelectedJobs(JobChange::Queue);
+}
+
+void TFMain::DeleteSelected() {
+    ChangeSelectedJobs(JobChange::Delete);
+}
+
+void TFMain::ChangeSelectedJobs(JobChange change) {
+    const int page = pages_->currentIndex();
+    if (!HasJobActions(page))
+        return;
+    TJobGrid* grid = grids_[static_cast<std::size_t>(page)];
+    TJobTableModel* model = grid->JobModel();
+    if (model->rowCount() == 0)
+        return;
+    const char* question = change == JobChange::Queue
+                               ? "Czy chcesz ponownie zakolejkować to zadanie/zadania?"
+                               : "Czy chcesz usunąc to zadanie/zadania?";
+    if (!AskYesNo(question))
+        return;
+
+    const int currentRow = grid->CurrentRow();
+    const std::int64_t rememberedJob = currentRow >= 0 ? model->Row(currentRow).jobId : 0;
+    grid->setUpdatesEnabled(false);
+
+    std::vector<std::int64_t> jobIds;
+    const std::vector<int> selected = grid->SelectedRowNumbers();
+    if (!selected.empty()) {
+        for (int row : selected)
+            jobIds.push_back(model->Row(row).jobId);
+        grid->clearSelection();
+    } else if (currentRow >= 0) {
+        jobIds.push_back(rememberedJob);
+    }
+
+    try {
+        for (std::int64_t jobId : jobIds) {
+            if (model->FindJob(jobId) < 0)
+                throw Error("Nie znaleziono JOBID");
+            ApplyJobChange(change, jobId);
+            // Quietly, keeping the transaction: the views read on in it.
+            adapter_->Connection().CommitRetaining();
+            UpdateViews();
+            TExportWorker::WakeUp();
+        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+
+    const int row = model->FindJob(rememberedJob);
+    if (row >= 0)
+        grid->GoToRow(row);
+    grid->setUpdatesEnabled(true);
+}
+
+void TFMain::ApplyJobChange(JobChange change, std::int64_t jobId) {
+    TQuery query(*adapter_);
+    // The row may have gone since the views were read (another user).
+    query.SetSql("select count(*) as C from VEX_JOB where JOBID=:jobid");
+    query.ParamInt("jobid", jobId);
+    query.Open();
+    const bool exists = query.AsInteger("C") > 0;
+    query.Close();
+    if (!exists)
+        throw Error("Nie znaleziono JOBID");
+    // Re-queueing changes STATUS only; the trigger stamps DATA.
+    query.SetSql(change == JobChange::Queue
+                     ? "update VEX_JOB set STATUS=\"ejsIdle\" where JOBID=:jobid"
+                     : "delete from VEX_JOB where JOBID=:jobid");
+    query.ParamInt("jobid", jobId);
+    query.Execute();
+}
+
+}  // namespace zz

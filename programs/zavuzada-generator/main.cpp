@@ -1,0 +1,101 @@
+// zavuzada-generator: runs one job's generator apart from the server. The
+// server starts it with its own process id as the only argument and talks
+// on descriptor 3: one request in, log lines and one result out. Whatever
+// the plugin does to this process (crash, exit), the server goes on.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "base/Error.h"
+#include "generators/GeneratorLog.h"
+#include "generators/RunGenerator.h"
+#include "generators/child/Frames.h"
+#include "generators/child/GeneratorRequest.h"
+
+namespace {
+
+constexpr int kChannel = 3;
+
+// Log lines travel back to the server as frames, in the order written.
+class ChannelLog final : public zz::IGeneratorLog {
+public:
+    void Add(const std::string& message, char kind) override {
+        zz::PayloadWriter out;
+        out.U8(static_cast<std::uint8_t>(kind));
+        out.Text(message);
+        Send(zz::FrameType::Log, out);
+    }
+    void Error(const std::string& source, const std::string& message) override {
+        zz::PayloadWriter out;
+        out.Text(source);
+        out.Text(message);
+        Send(zz::FrameType::LogError, out);
+    }
+
+private:
+    static void Send(zz::FrameType type, const zz::PayloadWriter& out) {
+        if (!zz::SendFrame(kChannel, type, out.Data())) {
+            _exit(3);  // the server is gone
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        return 2;
+    }
+    // End together with the server, whatever the plugin is doing.
+    const pid_t server = static_cast<pid_t>(std::atol(argv[1]));
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != server) {
+        return 2;
+    }
+    // Only the standard descriptors and the channel: nothing else the server
+    // had open (database sockets, the instance lock) is a plugin's business.
+    if (::close_range(kChannel + 1, ~0U, 0) != 0) {
+        for (int fd = kChannel + 1; fd < 1024; ++fd) {
+            ::close(fd);
+        }
+    }
+    // Processes a plugin starts must not hold the channel open.
+    ::fcntl(kChannel, F_SETFD, FD_CLOEXEC);
+
+    zz::FrameType type;
+    std::string payload;
+    try {
+        if (!zz::ReceiveFrame(kChannel, type, payload) || type != zz::FrameType::Request) {
+            return 2;
+        }
+    } catch (const std::exception&) {
+        return 2;
+    }
+
+    zz::RecordImage image;
+    zz::GeneratorOutcome outcome;
+    ChannelLog log;
+    bool recordRead = false;
+    try {
+        zz::PayloadReader in(payload);
+        const zz::GeneratorRequest request = zz::ReadRequest(in, image);
+        recordRead = true;
+        zz::RunGeneratorHere(request.kind, image.Info(), request.plugName, request.environment,
+                             log);
+    } catch (const zz::Error& error) {
+        outcome = {false, error.what()};
+    } catch (const std::exception& error) {
+        outcome = {false, error.what()};
+    }
+
+    zz::PayloadWriter result;
+    zz::WriteResult(result, outcome, recordRead ? &image : nullptr);
+    const bool sent = zz::SendFrame(kChannel, zz::FrameType::Result, result.Data());
+    // Skip static destructors: nothing of a plugin may run after the result.
+    _exit(sent ? 0 : 3);
+}

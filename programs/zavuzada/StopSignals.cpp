@@ -1,0 +1,44 @@
+#include "programs/zavuzada/StopSignals.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace zz {
+
+namespace {
+sigset_t StopSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+}  // namespace
+
+void StopSignals::Block() {
+    const sigset_t set = StopSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+StopSignals::StopSignals(QObject* parent) : QObject(parent) {
+    const sigset_t set = StopSet();
+    fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd_ < 0)
+        return;
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+        signalfd_siginfo info;
+        while (read(fd_, &info, sizeof info) == sizeof info) {
+        }
+        emit stopRequested();
+    });
+}
+
+StopSignals::~StopSignals() {
+    notifier_.reset();
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+}  // namespace zz

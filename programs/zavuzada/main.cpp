@@ -1,0 +1,91 @@
+// ZavuzaDa: process start, single instance, the main window and its message
+// loop, process finalisation.
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/AppTitle.h"
+#include "base/EventLog.h"
+#include "base/MessageBoxes.h"
+#include "base/SingleInstance.h"
+#include "base/ConsoleLink.h"
+#include "programs/zavuzada/StopSignals.h"
+#include "gui/mainwindow/FMain.h"
+#include "gui/mainwindow/MainWindowLinkQt.h"
+#include "gui/mainwindow/QtMessageBoxes.h"
+#include "config/Config.h"
+
+namespace {
+
+void Finalise() {
+    zz::ReleaseAppConfig();
+    zz::EventLog::Instance().Detach();
+    zz::ClearAppTitle();
+}
+
+// Without any display the server still runs, on the offscreen platform.
+void ChooseOffscreenWithoutDisplay() {
+    if (std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::fprintf(stderr,
+                 "Brak ekranu: okno programu nie jest widoczne (np. xvfb-run pokaże je); serwer "
+                 "pracuje dalej.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zz::StopSignals::Block();
+
+    // Log lock first, then the configuration; no window yet, so the lines
+    // of this first load are dropped.
+    zz::EventLog::Instance();
+    zz::AppConfig();
+
+    ChooseOffscreenWithoutDisplay();
+    QApplication app(argc, argv);
+    // Boxes need a screen someone looks at; offscreen they go to standard
+    // error, and questions are answered No.
+    zz::TQtMessageBoxes qtBoxes;
+    const bool visible = QApplication::platformName() != QLatin1String("offscreen");
+    if (visible)
+        zz::SetMessageBoxes(&qtBoxes);
+
+    if (!zz::SkipsSingleInstanceCheck(argc, argv) && !zz::CheckSingleInstance()) {
+        zz::SetMessageBoxes(nullptr);
+        Finalise();
+        return 0;
+    }
+
+    int result = 0;
+    {
+        // The log also goes to standard output: a record of servers run
+        // without anyone watching the window.
+        zz::ConsoleLink console;
+        auto window = std::make_unique<zz::TFMain>();
+        QObject::connect(window->Link(), &zz::TMainWindowLinkQt::logRowAdded, window.get(),
+                         [&console] { console.LogRowAdded(); });
+        console.LogRowAdded();  // the rows of FormCreate
+        zz::StopSignals stopSignals;
+        QObject::connect(&stopSignals, &zz::StopSignals::stopRequested, window.get(), [&window] {
+            // Also when the window sits hidden in the tray.
+            if (window->CloseUnconfirmed())
+                QCoreApplication::quit();
+        });
+
+        window->show();
+        window->activateWindow();
+        // Window systems that never activate the window still start the server.
+        QTimer::singleShot(0, window.get(), &zz::TFMain::FormActivate);
+        result = app.exec();
+        window.reset();  // FormDestroy, whose lines are printed too
+        console.LogRowAdded();
+        console.Flush();
+    }
+    zz::SetMessageBoxes(nullptr);
+    Finalise();
+    return result;
+}

@@ -1,0 +1,316 @@
+// The job engine end to end: real database with the schema, real generators,
+// real SMTP and FTP servers.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "base/AppTitle.h"
+#include "base/Encoding.h"
+#include "config/Config.h"
+#include "config/CfgValues.h"
+#include "db/DbAdapter.h"
+#include "engine/ExportJob.h"
+#include "engine/WriteStatus.h"
+#include "tests/engine/JobEngineFixture.h"
+#include "tests/support/peers/MailParse.h"
+
+namespace zz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes three documents: two texts (one with an upper-case extension) and a PDF.
+const char* kThreeFilesScript = R"(<?php
+$d = $_SERVER['GenerateInfo_Dir'];
+file_put_contents($d . 'a.txt', "tekst A\r\n");
+file_put_contents($d . 'b.TXT', "tekst B\r\n");
+file_put_contents($d . 'c.pdf', "%PDF-1.4\n\x00\x01binary\n");
+)";
+
+TEST_F(JobEngineTest, TriggerQueuedDocumentIsGeneratedByScriptAndMailed) {
+    SetAppTitle("Serwer ZavuzaDa - Vantor Export wer. 1.0.0.1");
+    db_->Exec("insert into mat_cfg(parametr, wartosc) values('VEX_AT_OEW', 'T')");
+    AddModule(1, "WZ", "sample_script.php", "sfEMail");
+    db_->Exec(
+        "insert into mat_oew(dokument, data, kon, termin, typ, sel, dzb, waluta, kurs) "
+        "values('WZ 5/2026', '20260301', 1, '20260315', 'WZ', 'SPO', 'N', 'PLN', 1)");
+    db_->Exec(
+        "insert into mat_roz(id, poz, sel, cena_netto, cen_brutto, data, kon, ilosc, dokument, "
+        "vat, klasa, dzb, lp_) values(50, 104, 'SPO', 6.5, 7.02, '20260301', 1, 3, "
+        "'WZ 5/2026', '8', 'D', 'N', 1)");
+    const int job = static_cast<int>(db_->ScalarInt("select max(jobid) from vex_job"));
+    ASSERT_GT(job, 0) << "the insert trigger queued no job";
+    ASSERT_EQ(Status(job), "ejsIdle");
+    const std::size_t mailsBefore = smtp_->Messages().size();
+
+    RunWorkerUntilIdle();
+
+    EXPECT_EQ(Status(job), "ejsSent");
+    EXPECT_EQ(ErrMsg(job), "");
+    const std::string id = std::to_string(job);
+    EXPECT_EQ(db_->ScalarInt("select count(*) from vex_job where jobid=" + id +
+                             " and data_gen is not null and data_sent is not null"),
+              1);
+    EXPECT_EQ(CountLines("Akcja ProcessGenerateDoc dla zadania nr=[" + id + "] wykonana pomyślnie"),
+              2);
+
+    const auto mails = smtp_->Messages();
+    ASSERT_EQ(mails.size(), mailsBefore + 1);
+    const ParsedMail mail = ParseMail(mails.back().emlPath);
+    EXPECT_EQ(mail.subject, "Dokument WZ 5/2026");
+    ASSERT_EQ(mail.attachments.size(), 1u);
+    const std::string text = FromCp1250(mail.attachments[0].bytes);
+    EXPECT_NE(text.find("WZ 5/2026"), std::string::npos);
+    EXPECT_NE(text.find("Śledź w oleju 300g"), std::string::npos);
+    const std::string footer = FooterText();
+    ASSERT_GE(text.size(), footer.size());
+    EXPECT_EQ(text.substr(text.size() - footer.size()), footer);
+    EXPECT_NE(footer.find("*** Serwer ZavuzaDa - Vantor Export wer. 1.0.0.1"), std::string::npos);
+}
+
+struct DeliveryCase {
+    const char* plugin;
+    const char* sendForm;
+    bool zip;
+};
+
+class DeliveryTest : public JobEngineTest, public ::testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(DeliveryTest, DeliversThroughEverySendForm) {
+    const DeliveryCase c = GetParam();
+    AddModule(2, "FV", c.plugin, c.sendForm, c.zip);
+    const int job = Queue("FV 7/2026", 2);
+    const std::size_t mailsBefore = smtp_->Messages().size();
+
+    RunWorkerUntilIdle();
+
+    ASSERT_EQ(Status(job), "ejsSent") << ErrMsg(job);
+    std::vector<std::string> delivered;
+    if (std::string(c.sendForm) == "sfFtp") {
+        delivered = FilesIn(ftp_->Root());
+    } else {
+        const auto mails = smtp_->Messages();
+        ASSERT_EQ(mails.size(), mailsBefore + 1);
+        for (const auto& a : ParseMail(mails.back().emlPath).attachments) {
+            delivered.push_back(a.fileName);
+        }
+    }
+    ASSERT_EQ(delivered.size(), 1u);
+    if (c.zip) {
+        EXPECT_EQ(delivered[0].rfind("Dokumenty_", 0), 0u) << delivered[0];
+        EXPECT_EQ(fs::path(delivered[0]).extension(), ".zip");
+    } else {
+        EXPECT_EQ(fs::path(delivered[0]).extension(), ".txt");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DeliveryTest,
+                         ::testing::Values(DeliveryCase{"sample_plugin.so", "sfFtp", false},
+                                           DeliveryCase{"sample_plugin.so", "sfFtp", true},
+                                           DeliveryCase{"sample_plugin.so", "sfEMail", false},
+                                           DeliveryCase{"sample_script.php", "sfEMail", true},
+                                           DeliveryCase{"sample_script.php", "sfFtp", false}));
+
+TEST_F(JobEngineTest, TwoJobsAreGeneratedBeforeEitherIsDelivered) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int a = Queue("WZ 1/2026", 1);
+    const int b = Queue("WZ 2/2026", 1);
+
+    RunWorkerUntilIdle();
+
+    EXPECT_EQ(Status(a), "ejsSent");
+    EXPECT_EQ(Status(b), "ejsSent");
+    std::vector<int> order;
+    int writeBacks = 0;
+    for (const std::string& line : LogLines()) {
+        for (int job : {a, b}) {
+            if (line.find("Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(job) +
+                          "]") != std::string::npos) {
+                order.push_back(job);
+            }
+        }
+        writeBacks += line.find("Poprawnie przepisano status dla JobID=[") != std::string::npos;
+    }
+    EXPECT_EQ(order, (std::vector<int>{a, b, a, b}));
+    EXPECT_EQ(writeBacks, 4);
+}
+
+TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    AddModule(2, "FV", "sample_plugin.so", "sfFtp");
+    AddModule(2, "fv,pa", "sample_script.php", "sfFtp");  // CONTAINING ignores case
+    AddModule(1, "OF", "generator.exe", "sfFtp");
+
+    struct Case {
+        std::string symbol;
+        int kon;
+        std::string expected;  // "%" stands for the job number
+    };
+    const std::vector<Case> cases = {
+        {"ZD 3/2026", 1, "Nie znaleziono wtyczki, JobID=[%]"},
+        {"FV 7/2026", 2, "Do tego zadania pasuje więcj niż jedna wtyczka, JobID=[%]"},
+        {"WZ 9/2099", 1, "Błąd ładowania danych dokumentu=[WZ 9/2099] dla zadania JobID=[%]"},
+    };
+    for (const Case& c : cases) {
+        db_->Exec("insert into vex_job(dokument, kon, status, errmsg) values('" + c.symbol + "', " +
+                  std::to_string(c.kon) + ", 'ejsIdle', '')");
+        const int job = static_cast<int>(db_->ScalarInt("select max(jobid) from vex_job"));
+        std::string expected = c.expected;
+        expected.replace(expected.find('%'), 1, std::to_string(job));
+
+        TExportJob j(job);
+        EXPECT_FALSE(j.Load());
+        j.Process();
+        j.WriteStatus();
+        EXPECT_EQ(Status(job), "ejsError") << c.symbol;
+        EXPECT_EQ(ErrMsg(job), expected);
+        EXPECT_EQ(
+            CountLines("TExportJob JobID=[" + std::to_string(job) + "] posiada status ejsError"),
+            1);
+    }
+}
+
+TEST_F(JobEngineTest, StateReadAtLoadDecidesTheStep) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    AddModule(1, "OF", "generator.exe", "sfFtp");
+    const int sent = Queue("WZ 1/2026", 1);
+    db_->Exec("update vex_job set status='ejsSent' where jobid=" + std::to_string(sent));
+    const int failed = Queue("WZ 1/2026", 1);
+    db_->Exec("update vex_job set status='ejsError' where jobid=" + std::to_string(failed));
+    const int plugin = Queue("OF 4/2026", 1);
+
+    {
+        TExportJob j(sent);
+        EXPECT_TRUE(j.Load());
+        j.Process();
+        j.WriteStatus();
+    }
+    EXPECT_EQ(ErrMsg(sent), "Process nie może zostać wykonana ze względu na JobState");
+    {
+        TExportJob j(failed);
+        EXPECT_FALSE(j.Load());
+        EXPECT_EQ(j.ErrMsg(), "Nieobsługiwany status, JobID=[" + std::to_string(failed) + "]");
+    }
+    {
+        TExportJob j(plugin);
+        EXPECT_TRUE(j.Load());
+        j.Process();
+        j.WriteStatus();
+    }
+    EXPECT_EQ(ErrMsg(plugin), "Moduł nie jest typu dll lub php");
+    EXPECT_EQ(CountLines("TExportJob Błąd wykonywania JobID=[" + std::to_string(plugin) +
+                         "]: Moduł nie jest typu dll lub php"),
+              1);
+    EXPECT_EQ(Status(sent), "ejsError");
+    EXPECT_EQ(Status(plugin), "ejsError");
+}
+
+TEST_F(JobEngineTest, FailingScriptStoresItsMessageAlone) {
+    WritePlugin("failing.php", "<?php\ntrigger_error('Brak cennika', E_USER_ERROR);\n");
+    AddModule(1, "WZ", "failing.php", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+
+    RunWorkerUntilIdle();
+
+    EXPECT_EQ(Status(job), "ejsError");
+    EXPECT_EQ(ErrMsg(job), "Ln: 2: Brak cennika");
+    EXPECT_EQ(CountLines("TExportJob Błąd wykonywania JobID=[" + std::to_string(job) +
+                         "]: Ln: 2: Brak cennika"),
+              1);
+}
+
+TEST_F(JobEngineTest, FooterGoesOnLowerCaseTxtOnlyAndCanBeSwitchedOff) {
+    WritePlugin("three.php", kThreeFilesScript);
+    AddModule(1, "WZ", "three.php", "sfFtp");
+
+    for (bool noFooter : {false, true}) {
+        SCOPED_TRACE(noFooter ? "VEX_NOFTR T" : "VEX_NOFTR N");
+        db_->Exec("delete from mat_cfg where parametr='VEX_NOFTR'");
+        db_->Exec(std::string("insert into mat_cfg(parametr, wartosc) values('VEX_NOFTR', '") +
+                  (noFooter ? "T" : "N") + "')");
+        fs::remove_all(ftp_->Root());
+        fs::create_directories(ftp_->Root());
+        const int job = Queue("WZ 1/2026", 1);
+
+        RunWorkerUntilIdle();
+
+        ASSERT_EQ(Status(job), "ejsSent") << ErrMsg(job);
+        const std::string footer = ToCp1250(FooterText());
+        EXPECT_EQ(ReadFile(ftp_->Root() + "a.txt"), "tekst A\r\n" + (noFooter ? "" : footer));
+        EXPECT_EQ(ReadFile(ftp_->Root() + "b.TXT"), "tekst B\r\n");
+        EXPECT_EQ(ReadFile(ftp_->Root() + "c.pdf"), std::string("%PDF-1.4\n\0\1binary\n", 18));
+    }
+}
+
+TEST_F(JobEngineTest, JobLeftInDoneIsGeneratedAgainAndDelivered) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    db_->Exec("update vex_job set status='ejsDone' where jobid=" + std::to_string(job));
+
+    RunWorkerUntilIdle();
+
+    ASSERT_EQ(Status(job), "ejsSent") << ErrMsg(job);
+    const auto files = FilesIn(ftp_->Root());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(ReadFile(ftp_->Root() + files[0]).find("WZ 1/2026"), std::string::npos);
+}
+
+TEST_F(JobEngineTest, WriteBackCutsTheErrorTextAndAlwaysNotifiesTheWindow) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    std::string longText;
+    while (Cp1250Length(longText) < 10000) {
+        longText += "Błąd źródła ";
+    }
+
+    const int notices = link_.jobsChanged;
+    {
+        TDbAdapter adapter{ConfiguredDatabase()};
+        WriteJobStatus(adapter, job, ejsError, longText);
+    }
+    EXPECT_EQ(Status(job), "ejsError");
+    const std::string stored =
+        db_->ScalarBytes("select errmsg from vex_job where jobid=" + std::to_string(job));
+    EXPECT_EQ(stored, ToCp1250(longText).substr(0, 8192));
+    EXPECT_EQ(link_.jobsChanged, notices + 1);
+
+    // Without the database the row keeps its state, and the window still hears of it.
+    const ConfigValues good = AppConfig().Values();
+    ConfigValues bad = good;
+    bad.databaseip = "127.0.0.77";
+    AppConfig().SetValues(bad);
+    {
+        TDbAdapter adapter{ConfiguredDatabase()};
+        WriteJobStatus(adapter, job, ejsSent, "");
+    }
+    AppConfig().SetValues(good);
+    EXPECT_EQ(Status(job), "ejsError");
+    EXPECT_EQ(link_.jobsChanged, notices + 2);
+    EXPECT_EQ(CountLines("TExportJob Błąd uaktualniania statusu dla JobID=[" + std::to_string(job) +
+                         "] Bbłąd łączenia do bazy danych"),
+              1);
+    EXPECT_EQ(CountLines("TDbAdapter Błąd podczas łączenia z bazą danych: Nie można połączyć się "
+                         "z hostem=[127.0.0.77:3050]"),
+              1);
+}
+
+}  // namespace
+}  // namespace zz::test
