@@ -48,11 +48,6 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Entries of a folder in the order the file system returns them. Symbolic
 // links count as files and are never followed, so a deletion cannot wander
 // out of the tree.
@@ -95,6 +90,11 @@ char RandomHexChar() {
 }
 
 }  // namespace
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::string GetAppDir() {
     if (const char* home = std::getenv("ZAVUZADA_HOME"); home != nullptr && *home != '\0') {

@@ -18,6 +18,8 @@ void DeleteTree(const std::string& path);  // throws zz::Error on the first fail
 // Names without folder, in the order the file system returns them;
 // masks use '*' and '?' and ignore case.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask);
+// True for an existing folder (a symbolic link to one counts).
+bool IsFolder(const std::string& path);
 std::vector<std::string> ListFolders(const std::string& folder, const std::string& mask);
 
 std::string SystemErrorText();  // strerror(errno)

@@ -269,6 +269,7 @@ void TQuery::Close() {
 
 void TQuery::Execute() {
     Close();
+    rowsAffected_ = 0;
     IStatement* statement = impl_->Prepare();
     ITransaction* transaction = impl_->connection.Transaction();
     FbStatus status;
@@ -287,6 +288,8 @@ void TQuery::Execute() {
     ResultReader reader(statement, impl_->connection);
     statement->execute(status.get(), transaction, input.Metadata(), input.Buffer(),
                        reader.Metadata(), reader.Buffer());
+    status.Check();
+    rowsAffected_ = statement->getAffectedRecords(status.get());
     status.Check();
 }
 

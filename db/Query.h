@@ -56,6 +56,8 @@ public:
     int RecordCount() const;
     void Close();
     void Execute();  // update, insert, delete, DDL
+    // Rows changed by the last Execute (0 for DDL and selects).
+    std::uint64_t RowsAffected() const { return rowsAffected_; }
 
     // Columns by name, case-insensitive; NULL or no current row gives "" / 0.
     std::string AsString(const std::string& column) const;
@@ -77,6 +79,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::uint64_t rowsAffected_ = 0;
 };
 
 }  // namespace zz

@@ -7,14 +7,15 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
+#include "config/CfgValues.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
 #include "delivery/TExportSenderMail.h"
-#include "generators/Generators.h"
 #include "engine/GenerationRecord.h"
+#include "engine/JobTable.h"
 #include "engine/WriteStatus.h"
-#include "config/CfgValues.h"
-#include "base/WorkDirs.h"
+#include "generators/Generators.h"
 
 namespace zz {
 
@@ -60,24 +61,20 @@ bool TExportJob::Load() {
         record_->Clear();
 
         TQuery& q = adapter_.Query;
-        q.SetSql("select kon, dokument, status from vex_job where jobid=:jobid");
-        q.ParamInt("jobid", JobId_);
-        q.Open();
-        const std::string symbol = q.AsString("dokument");
-        const std::int64_t kon = q.AsInteger("kon");
-        const std::optional<JobState> state = JobStateFromText(q.AsString("status"));
-        q.Close();
+        const JobHead head = SelectJobHead(q, JobId_);
+        const std::string& symbol = head.dokument;
+        Dokument_ = symbol;
+        const std::optional<JobState> state = JobStateFromText(head.status);
         if (!state) {
             JobState_ = ejsError;
             throw Error("Nieobsługiwany status, " + Id(JobId_));
         }
         JobState_ = *state;
-        loadedDone_ = JobState_ == ejsDone;
 
         q.SetSql(
             "select modid, plugname, sendform, zip\r\nfrom vex_mod\r\n"
             "where kon=:kon and dokmask containing substring(:dok from 1 for 2)");
-        q.ParamInt("kon", kon);
+        q.ParamInt("kon", head.kon);
         q.ParamText("dok", symbol);
         q.Open();
         q.FetchAll();
@@ -133,9 +130,9 @@ void TExportJob::Process() {
                 break;
             case ejsDone:
                 SetStatusText("Wysyłam dokumenty zadania nr " + std::to_string(JobId_));
-                if (loadedDone_ && ListFiles(Dir(), "*").empty()) {
-                    // Left in ejsDone by an earlier run: its documents went with that
-                    // run's working folder, so they are made again before delivery.
+                if (!HasDocuments()) {
+                    // Left in ejsDone by an earlier run, or the folder was removed
+                    // since: the documents are made again before delivery.
                     GenerateDocuments();
                     AppendFooter();
                 }
@@ -153,7 +150,14 @@ void TExportJob::Process() {
     }
 }
 
+bool TExportJob::HasDocuments() const {
+    return IsFolder(Dir()) && !ListFiles(Dir(), "*").empty();
+}
+
 void TExportJob::GenerateDocuments() {
+    if (!IsFolder(Dir())) {
+        record_->SetDir(CreateGenDir());  // the temporary folder was emptied meanwhile
+    }
     if (IsNativePluginName(PlugName_)) {
         RunDllPlugin(record_->Info(), PlugName_);
     } else if (IsScriptPluginName(PlugName_)) {
@@ -202,7 +206,7 @@ void TExportJob::SendDocuments() {
 }
 
 void TExportJob::WriteStatus() {
-    WriteJobStatus(adapter_, JobId_, JobState_, ErrMsg_);
+    WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_);
 }
 
 }  // namespace zz

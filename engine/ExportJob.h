@@ -35,6 +35,7 @@ public:
     const std::string& Dir() const;
 
 private:
+    bool HasDocuments() const;  // the working folder exists and holds a file
     void GenerateDocuments();
     void AppendFooter();
     void SendDocuments();
@@ -46,9 +47,7 @@ private:
     int ModId_ = 0;
     std::string PlugName_;
     std::optional<bool> NoFooter_;
-    // Loaded in ejsDone: the working folder is new and empty, so delivery
-    // generates the documents again first.
-    bool loadedDone_ = false;
+    std::string Dokument_;  // the row's document symbol, matched by the write-back
     std::unique_ptr<GenerationRecord> record_;
 };
 

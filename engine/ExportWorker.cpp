@@ -1,16 +1,18 @@
 #include "engine/ExportWorker.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "engine/ExportJob.h"
+#include "engine/JobTable.h"
 #include "engine/WakeUpEvent.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 
@@ -51,22 +53,29 @@ struct TExportWorker::Impl {
                 LogError("TExportWorker", "Brak połączenia z bazą danych");
             }
             adapter.reset();
-            RemoveTmp();
+            // Jobs still held keep their working folders for the next cycle.
+            if (JobList.empty()) {
+                RemoveTmp();
+            }
         } catch (const std::exception& e) {
             LogError("TExportWorker", e.what());
         }
     }
 
     void PollJobs(TDbAdapter& adapter) {
-        TQuery& q = adapter.Query;
-        q.SetSql("select jobid\r\nfrom vex_job\r\nwhere status=\"ejsIdle\" or status=\"ejsDone\"");
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            auto job = std::make_unique<TExportJob>(static_cast<int>(q.AsInteger("jobid")));
+        for (const int jobId : SelectWaitingJobs(adapter.Query)) {
+            if (Holds(jobId)) {
+                continue;  // already in hand since a cycle that ended in an error
+            }
+            auto job = std::make_unique<TExportJob>(jobId);
             job->Load();
             JobList.push_back(std::move(job));
         }
-        q.Close();
+    }
+
+    bool Holds(int jobId) const {
+        return std::any_of(JobList.begin(), JobList.end(),
+                           [jobId](const auto& job) { return job->JobId() == jobId; });
     }
 
     void ProcessJobs() {

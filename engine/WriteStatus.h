@@ -1,7 +1,7 @@
 #pragma once
 // The status write-back of one job: stores its state and error text in its
-// VEX_JOB row through the job's adapter, then tells the window the jobs
-// changed. Never throws.
+// VEX_JOB row (the job's number and document) through the job's adapter, then
+// tells the window the jobs changed. A row that is gone is logged. Never throws.
 #include <string>
 
 #include "engine/JobState.h"
@@ -10,6 +10,7 @@ namespace zz {
 
 class TDbAdapter;
 
-void WriteJobStatus(TDbAdapter& adapter, int jobId, JobState state, const std::string& errMsg);
+void WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
+                    const std::string& errMsg);
 
 }  // namespace zz

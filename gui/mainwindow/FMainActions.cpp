@@ -7,13 +7,14 @@
 #include "base/Error.h"
 #include "base/EventLog.h"
 #include "base/MessageBoxes.h"
-#include "gui/mainwindow/FMain.h"
-#include "gui/mainwindow/JobGrid.h"
 #include "db/DbAdapter.h"
 #include "db/FbConnection.h"
 #include "db/Query.h"
 #include "engine/ExportWorker.h"
 #include "engine/JobState.h"
+#include "engine/JobTable.h"
+#include "gui/mainwindow/FMain.h"
+#include "gui/mainwindow/JobGrid.h"
 
 namespace zz {
 
@@ -65,8 +66,7 @@ void TFMain::RefreshView(int page) {
     auto& query = viewQueries_[static_cast<std::size_t>(page)];
     if (!query) {
         query = std::make_unique<TQuery>(*adapter_);
-        query->SetSql("select * from VEX_JOB where STATUS=\"" + JobStateText(kPageStates[page]) +
-                      "\"");
+        query->SetSql(JobViewSql(kPageStates[page]));
     }
     query->Open();
     std::vector<TJobRow> rows = ReadJobRows(*query);
@@ -154,19 +154,12 @@ void TFMain::ChangeSelectedJobs(JobChange change) {
 void TFMain::ApplyJobChange(JobChange change, std::int64_t jobId) {
     TQuery query(*adapter_);
     // The row may have gone since the views were read (another user).
-    query.SetSql("select count(*) as C from VEX_JOB where JOBID=:jobid");
-    query.ParamInt("jobid", jobId);
-    query.Open();
-    const bool exists = query.AsInteger("C") > 0;
-    query.Close();
-    if (!exists)
+    if (!JobExists(query, jobId))
         throw Error("Nie znaleziono JOBID");
-    // Re-queueing changes STATUS only; the trigger stamps DATA.
-    query.SetSql(change == JobChange::Queue
-                     ? "update VEX_JOB set STATUS=\"ejsIdle\" where JOBID=:jobid"
-                     : "delete from VEX_JOB where JOBID=:jobid");
-    query.ParamInt("jobid", jobId);
-    query.Execute();
+    if (change == JobChange::Queue)
+        RequeueJob(query, jobId);
+    else
+        DeleteJob(query, jobId);
 }
 
 }  // namespace zz

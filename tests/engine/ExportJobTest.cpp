@@ -8,8 +8,9 @@
 
 #include "base/AppTitle.h"
 #include "base/Encoding.h"
-#include "config/Config.h"
+#include "base/WorkDirs.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "engine/ExportJob.h"
 #include "engine/WriteStatus.h"
@@ -284,7 +285,7 @@ TEST_F(JobEngineTest, WriteBackCutsTheErrorTextAndAlwaysNotifiesTheWindow) {
     const int notices = link_.jobsChanged;
     {
         TDbAdapter adapter{ConfiguredDatabase()};
-        WriteJobStatus(adapter, job, ejsError, longText);
+        WriteJobStatus(adapter, job, "WZ 1/2026", ejsError, longText);
     }
     EXPECT_EQ(Status(job), "ejsError");
     const std::string stored =
@@ -299,7 +300,7 @@ TEST_F(JobEngineTest, WriteBackCutsTheErrorTextAndAlwaysNotifiesTheWindow) {
     AppConfig().SetValues(bad);
     {
         TDbAdapter adapter{ConfiguredDatabase()};
-        WriteJobStatus(adapter, job, ejsSent, "");
+        WriteJobStatus(adapter, job, "WZ 1/2026", ejsSent, "");
     }
     AppConfig().SetValues(good);
     EXPECT_EQ(Status(job), "ejsError");
@@ -309,6 +310,44 @@ TEST_F(JobEngineTest, WriteBackCutsTheErrorTextAndAlwaysNotifiesTheWindow) {
               1);
     EXPECT_EQ(CountLines("TDbAdapter Błąd podczas łączenia z bazą danych: Nie można połączyć się "
                          "z hostem=[127.0.0.77:3050]"),
+              1);
+}
+
+TEST_F(JobEngineTest, DeliveryFromARemovedWorkingFolderGeneratesAgain) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfEMail");
+    const int job = Queue("WZ 1/2026", 1);
+    const std::size_t mailsBefore = smtp_->Messages().size();
+
+    TExportJob j(job);
+    ASSERT_TRUE(j.Load());
+    j.Process();
+    j.WriteStatus();
+    ASSERT_EQ(j.State(), ejsDone) << j.ErrMsg();
+    RemoveTmp();  // what a later cycle does to the temporary folder
+    j.Process();
+    j.WriteStatus();
+
+    ASSERT_EQ(Status(job), "ejsSent") << ErrMsg(job);
+    const auto mails = smtp_->Messages();
+    ASSERT_EQ(mails.size(), mailsBefore + 1);
+    EXPECT_EQ(ParseMail(mails.back().emlPath).attachments.size(), 1u);
+}
+
+TEST_F(JobEngineTest, WriteBackLeavesARowThatTookOverTheJobNumber) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    TExportJob j(job);
+    ASSERT_TRUE(j.Load());
+    j.Process();
+
+    // The operator deletes the row and the next document gets the same number.
+    db_->Exec("delete from vex_job where jobid=" + std::to_string(job));
+    ASSERT_EQ(Queue("WZ 2/2026", 1), job);
+    j.WriteStatus();
+
+    EXPECT_EQ(Status(job), "ejsIdle");
+    EXPECT_EQ(CountLines("TExportJob Nie zapisano statusu dla JobID=[" + std::to_string(job) +
+                         "]: brak zadania dokumentu=[WZ 1/2026] w bazie danych"),
               1);
 }
 

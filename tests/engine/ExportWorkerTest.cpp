@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include "config/Config.h"
 #include "engine/ExportWorker.h"
 #include "tests/engine/JobEngineFixture.h"
+#include "tests/support/peers/MailParse.h"
 
 namespace zz::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -103,6 +106,48 @@ TEST_F(JobEngineTest, WakeUpFromAnotherProcessStartsACycleAtOnce) {
     worker.RequestStop();
     TExportWorker::WakeUp();
     EXPECT_TRUE(worker.WaitFor(30s));
+}
+
+// A cycle that ends in an error leaves a generated job in hand; the cycles
+// without a database that follow must neither drop its documents nor let the
+// next poll take the same job a second time.
+TEST_F(JobEngineTest, JobHeldAcrossAFailedCycleIsDeliveredOnceWithItsDocuments) {
+    const std::string marker = home_->Path() + "generating";
+    fs::remove(marker);
+    WritePlugin("slow.php",
+                "<?php\nfile_put_contents('" + marker +
+                    "', 'x');\nsleep(2);\nfile_put_contents($_SERVER['GenerateInfo_Dir'] "
+                    ". 'a.txt', 'tekst');\n");
+    AddModule(1, "WZ", "slow.php", "sfEMail");
+    const int first = Queue("WZ 1/2026", 1);
+    const int second = Queue("WZ 2/2026", 1);
+    const std::size_t mailsBefore = smtp_->Messages().size();
+    const ConfigValues good = AppConfig().Values();
+    ConfigValues bad = good;
+    bad.databaseip = "127.0.0.77";
+
+    TExportWorker worker;
+    worker.PollIntervalMs = 100;
+    worker.Start();
+    // While the first job generates, the database goes away: its write-back
+    // fails and the second job's first step throws, ending the cycle.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }, 30s));
+    AppConfig().SetValues(bad);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return CountLines("TExportWorker Brak połączenia z bazą danych") >= 2; }, 30s));
+    AppConfig().SetValues(good);
+    const bool done =
+        WaitUntil([&] { return Status(first) == "ejsSent" && Status(second) == "ejsSent"; }, 60s);
+    worker.RequestStop();
+    TExportWorker::WakeUp();
+    ASSERT_TRUE(worker.WaitFor(30s));
+    ASSERT_TRUE(done) << ErrMsg(first) << " / " << ErrMsg(second);
+
+    const auto mails = smtp_->Messages();
+    ASSERT_EQ(mails.size(), mailsBefore + 2);
+    for (std::size_t m = mailsBefore; m < mails.size(); ++m) {
+        EXPECT_EQ(ParseMail(mails[m].emlPath).attachments.size(), 1u) << "mail " << m;
+    }
 }
 
 }  // namespace
