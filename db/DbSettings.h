@@ -9,6 +9,8 @@ struct DbSettings {
     std::string databaseloc;  // path of the database on the server
     std::string login;
     std::string password;  // plain text
+
+    bool operator==(const DbSettings&) const = default;
 };
 
 }  // namespace zz

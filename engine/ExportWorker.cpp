@@ -10,9 +10,11 @@
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
+#include "db/FbEventListener.h"
 #include "engine/ExportJob.h"
 #include "engine/JobTable.h"
 #include "engine/WakeUpEvent.h"
+#include "engine/WorkerLease.h"
 
 namespace zz {
 
@@ -25,15 +27,23 @@ struct TExportWorker::Impl {
     std::mutex endLock;
     std::condition_variable ended;
     std::thread thread;
+    DbSettings leaseDatabase;
+    std::unique_ptr<WorkerLease> lease;
+    std::unique_ptr<FbEventListener> listener;
 
     explicit Impl(TExportWorker& o) : owner(o) {}
 
     void Run() {
         while (!stopRequested) {
-            Cycle();
-            SetStatusText("Oczekiwanie na zadania");
+            if (Cycle()) {
+                SetStatusText("Oczekiwanie na zadania");
+            } else {
+                SetStatusText("Tryb rezerwowy: zadania wykonuje " + lease->ActiveHost());
+            }
             JobListEvent.Wait(std::chrono::milliseconds(owner.PollIntervalMs), stopRequested);
         }
+        listener.reset();
+        lease.reset();  // a standby elsewhere takes over at once
         {
             std::lock_guard<std::mutex> guard(endLock);
             finished = true;
@@ -41,12 +51,19 @@ struct TExportWorker::Impl {
         ended.notify_all();
     }
 
-    void Cycle() {
+    // False when another worker holds the database's lease.
+    bool Cycle() {
         try {
-            auto adapter = std::make_unique<TDbAdapter>(ConfiguredDatabase());
+            const DbSettings database = ConfiguredDatabase();
+            Follow(database);
+            auto adapter = std::make_unique<TDbAdapter>(database);
             adapter->Silent = true;
             adapter->Connect();
             if (adapter->IsConnected()) {
+                if (!lease->Acquire()) {
+                    JobList.clear();  // whoever holds the lease carries them on
+                    return false;
+                }
                 PollJobs(*adapter);
                 ProcessJobs();
             } else {
@@ -60,6 +77,21 @@ struct TExportWorker::Impl {
         } catch (const std::exception& e) {
             LogError("TExportWorker", e.what());
         }
+        return true;
+    }
+
+    // The lease and the event listener go with the configured database.
+    void Follow(const DbSettings& database) {
+        if (lease && database == leaseDatabase) {
+            return;
+        }
+        listener.reset();
+        lease.reset();
+        leaseDatabase = database;
+        lease = std::make_unique<WorkerLease>(database);
+        // Jobs queued on any computer wake the worker at once; the poll stays.
+        listener = std::make_unique<FbEventListener>(database, kJobEventName,
+                                                     [this] { JobListEvent.Post(); });
     }
 
     void PollJobs(TDbAdapter& adapter) {
@@ -80,6 +112,12 @@ struct TExportWorker::Impl {
 
     void ProcessJobs() {
         while (!JobList.empty()) {
+            if (!lease->Held()) {
+                // The lease could not be renewed in time: another worker may
+                // take over any moment, so no step starts here any more.
+                JobList.clear();
+                return;
+            }
             // Taken off first: a job whose Process throws is dropped without a write-back
             // and picked up again by a later poll.
             std::unique_ptr<TExportJob> job = std::move(JobList.front());

@@ -12,6 +12,9 @@ namespace zz {
 
 class TQuery;
 
+// Posted by the table's triggers when a job is queued or re-queued.
+inline constexpr const char* kJobEventName = "VEX_JOB_NEW";
+
 // What the worker reads of one job before it looks for the module.
 struct JobHead {
     std::int64_t kon = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,9 +20,14 @@ std::string ReadFile(const std::string& path) {
     return out.str();
 }
 
-TEST(EmbeddedResources, HoldsTheThirteenScriptsByteForByteInOrder) {
+TEST(EmbeddedResources, HoldsEveryScriptByteForByteInOrder) {
     const auto& resources = EmbeddedResources();
-    ASSERT_EQ(resources.size(), 13u);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZZ_PATCH_DIR)) {
+        files += entry.path().extension() == ".sql";
+    }
+    ASSERT_GE(files, 13u);
+    ASSERT_EQ(resources.size(), files);
     for (std::size_t i = 0; i < resources.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PATCH_%03d", static_cast<int>(i + 1));

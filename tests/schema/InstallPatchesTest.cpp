@@ -50,7 +50,15 @@ protected:
                              relation + "'") > 0;
     }
 
-    static std::string AllThirteen() { return "1,2,3,4,5,6,7,8,9,10,11,12,13"; }
+    static int PatchCount() { return static_cast<int>(EmbeddedResources().size()); }
+    // "1,2,...,N" for every embedded script.
+    static std::string AllPatches() {
+        std::string list = "1";
+        for (int id = 2; id <= PatchCount(); ++id) {
+            list += "," + std::to_string(id);
+        }
+        return list;
+    }
 
     HostDatabase db_{"schema-install"};
     RecordingMessageBoxes boxes_;
@@ -64,10 +72,10 @@ TEST_F(InstallPatchesTest, FreshDatabaseGetsAllScriptsOnce) {
     ASSERT_TRUE(Install());
     EXPECT_THAT(boxes_.Boxes(),
                 testing::ElementsAre(IsBox(BoxKind::Information, kFirstInstallText, "Informacja")));
-    EXPECT_EQ(Recorded(), AllThirteen());
+    EXPECT_EQ(Recorded(), AllPatches());
     EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'ZAVUZADA' and data = '" +
                             Today() + "'"),
-              13);
+              PatchCount());
     EXPECT_EQ(db_.Scalar("select wartosc from mat_cfg where parametr = 'ZAVUZADA'"), "T");
     EXPECT_TRUE(Exists("VEX_JOB"));
     EXPECT_TRUE(Exists("VEX_MOD"));
@@ -75,7 +83,7 @@ TEST_F(InstallPatchesTest, FreshDatabaseGetsAllScriptsOnce) {
     boxes_.Clear();
     ASSERT_TRUE(Install());
     EXPECT_TRUE(boxes_.Boxes().empty());
-    EXPECT_EQ(db_.ScalarInt("select count(*) from patches"), 13);
+    EXPECT_EQ(db_.ScalarInt("select count(*) from patches"), PatchCount());
 }
 
 TEST_F(InstallPatchesTest, RecordsOneToTenGetElevenToThirteenOnly) {
@@ -92,7 +100,7 @@ TEST_F(InstallPatchesTest, RecordsOneToTenGetElevenToThirteenOnly) {
 
     ASSERT_TRUE(Install());
     EXPECT_TRUE(boxes_.Boxes().empty());  // scripts 1..10 did not run again
-    EXPECT_EQ(Recorded(), AllThirteen());
+    EXPECT_EQ(Recorded(), AllPatches());
     EXPECT_EQ(db_.Scalar("select konmode from vex_mod"), "kmOdb");
     EXPECT_EQ(db_.ScalarInt("select count(*) from rdb$triggers where rdb$trigger_name "
                             "starting with 'T_VEX_MAT_' and rdb$trigger_sequence = 200"),
@@ -106,7 +114,7 @@ TEST_F(InstallPatchesTest, RecordsOfAnotherModuleDoNotCount) {
     }
     ASSERT_TRUE(Install());
     EXPECT_EQ(boxes_.Boxes().size(), 1u);  // the first-installation box
-    EXPECT_EQ(Recorded(), AllThirteen());
+    EXPECT_EQ(Recorded(), AllPatches());
     EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'VANTOR'"), 13);
 }
 

@@ -1,0 +1,154 @@
+#include "engine/WorkerLease.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "base/Encoding.h"
+#include "db/FbConnection.h"
+#include "db/Query.h"
+
+namespace zz {
+
+namespace {
+
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return "?";
+    }
+    return name;
+}
+
+std::string NewOwner() {
+    std::random_device random;
+    char part[16];
+    std::snprintf(part, sizeof part, "%08x", random());
+    return HostName() + ":" + std::to_string(::getpid()) + ":" + part;
+}
+
+}  // namespace
+
+struct WorkerLease::Impl {
+    const std::string owner = NewOwner();
+    const std::string host = HostName();
+    FbConnection connection;
+    mutable std::mutex lock;  // the connection and the fields below
+    bool held = false;
+    std::chrono::steady_clock::time_point renewed;
+    std::string activeHost;
+    std::atomic<bool> stop{false};
+    std::condition_variable wake;
+    std::thread heartbeat;
+
+    explicit Impl(const DbSettings& d)
+        : connection(d.databaseip + ":" + d.databaseloc, Trim(d.login), Trim(d.password)) {}
+
+    // Under lock.
+    bool Renew() {
+        try {
+            connection.Attach();
+            TQuery query(connection);
+            query.SetSql(
+                "update vex_worker set owner=:owner, host=:host, beat=current_timestamp "
+                "where id=1 and (owner=:owner2 or owner='' or beat is null or "
+                "beat < current_timestamp - " +
+                std::to_string(kLeaseExpiry.count()) + ".0/86400)");
+            query.ParamText("owner", owner);
+            query.ParamText("host", host);
+            query.ParamText("owner2", owner);
+            query.Execute();
+            held = query.RowsAffected() == 1;
+            query.SetSql("select host from vex_worker where id=1");
+            query.Open();
+            activeHost = query.AsString("host");
+            query.Close();
+            connection.CommitRetaining();
+            if (held) {
+                renewed = std::chrono::steady_clock::now();
+            }
+        } catch (const std::exception&) {
+            // Update conflict with another worker taking it, or the database is
+            // gone: not held now; the attachment is made anew next time.
+            held = false;
+            Drop();
+        }
+        return held;
+    }
+
+    void Drop() noexcept {
+        try {
+            connection.Detach();
+        } catch (const std::exception&) {
+            // Detach closes the connection in every case.
+        }
+    }
+
+    void Beat() {
+        std::unique_lock guard(lock);
+        while (!stop) {
+            wake.wait_for(guard, kHeartbeat, [this] { return stop.load(); });
+            if (!stop && held) {
+                Renew();
+            }
+        }
+    }
+};
+
+WorkerLease::WorkerLease(DbSettings database) : impl_(std::make_unique<Impl>(database)) {
+    impl_->heartbeat = std::thread([this] { impl_->Beat(); });
+}
+
+WorkerLease::~WorkerLease() {
+    {
+        std::lock_guard guard(impl_->lock);
+        impl_->stop = true;
+    }
+    impl_->wake.notify_all();
+    impl_->heartbeat.join();
+    Release();
+    impl_->Drop();
+}
+
+bool WorkerLease::Acquire() {
+    std::lock_guard guard(impl_->lock);
+    return impl_->Renew();
+}
+
+bool WorkerLease::Held() const {
+    std::lock_guard guard(impl_->lock);
+    return impl_->held && std::chrono::steady_clock::now() - impl_->renewed < kHoldWindow;
+}
+
+void WorkerLease::Release() {
+    std::lock_guard guard(impl_->lock);
+    if (!impl_->held) {
+        return;
+    }
+    impl_->held = false;
+    try {
+        TQuery query(impl_->connection);
+        query.SetSql(
+            "update vex_worker set owner='', host='', beat=null where id=1 and owner=:owner");
+        query.ParamText("owner", impl_->owner);
+        query.Execute();
+        impl_->connection.CommitRetaining();
+    } catch (const std::exception&) {
+        impl_->Drop();  // the lease simply expires
+    }
+}
+
+std::string WorkerLease::ActiveHost() const {
+    std::lock_guard guard(impl_->lock);
+    return impl_->activeHost;
+}
+
+const std::string& WorkerLease::Owner() const {
+    return impl_->owner;
+}
+
+}  // namespace zz

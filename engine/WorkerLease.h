@@ -1,0 +1,43 @@
+#pragma once
+// One active worker per database, across computers: the row of VEX_WORKER
+// names the worker that runs jobs and its last heartbeat (the database
+// server's clock). Another worker takes the row over only when the heartbeat
+// is older than kLeaseExpiry; the holder renews it from a thread of its own
+// every kHeartbeat and stops starting job steps once its last renewal is older
+// than kHoldWindow, well before anyone else may take over.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "db/DbSettings.h"
+
+namespace zz {
+
+class WorkerLease {
+public:
+    static constexpr std::chrono::seconds kHeartbeat{5};
+    static constexpr std::chrono::seconds kHoldWindow{10};
+    static constexpr std::chrono::seconds kLeaseExpiry{20};
+
+    explicit WorkerLease(DbSettings database);
+    ~WorkerLease();  // gives the lease up, so a standby can take over at once
+    WorkerLease(const WorkerLease&) = delete;
+    WorkerLease& operator=(const WorkerLease&) = delete;
+
+    // Takes the lease when it is free or expired, renews it when held; true
+    // while this worker holds it. Never throws.
+    bool Acquire();
+    // Held and renewed within kHoldWindow: a job step may start.
+    bool Held() const;
+    void Release();
+    // The computer named by the lease row as read by the last Acquire.
+    std::string ActiveHost() const;
+    // This worker's identity in the row: computer, process and a random part.
+    const std::string& Owner() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zz
