@@ -1,5 +1,7 @@
 #include "base/AppTitle.h"
 
+#include <cstdio>
+
 #include <mutex>
 
 namespace zz {
@@ -23,6 +25,14 @@ void SetAppTitle(const std::string& title) {
 
 void ClearAppTitle() {
     SetAppTitle(std::string());
+}
+
+std::string ProgramCaption() {
+    char version[64];
+    std::snprintf(version, sizeof version, "%d.%d.%d.%d", ZAVUZADA_VERSION_MAJOR + 0,
+                  ZAVUZADA_VERSION_MINOR + 0, ZAVUZADA_VERSION_PATCH + 0,
+                  ZAVUZADA_VERSION_TWEAK + 0);
+    return std::string("Serwer ZavuzaDa - Vantor Export wer. ") + version;
 }
 
 }  // namespace zz

@@ -9,4 +9,8 @@ std::string AppTitle();
 void SetAppTitle(const std::string& title);
 void ClearAppTitle();
 
+// "Serwer ZavuzaDa - Vantor Export wer. a.b.c.d": the caption the window
+// shows and the title the headless server sets for its footers.
+std::string ProgramCaption();
+
 }  // namespace zz

@@ -6,14 +6,14 @@
 
 namespace zz {
 
-ConsoleLink::ConsoleLink() : printer_([this] { PrintLoop(); }) {}
+ConsoleLink::ConsoleLink(Style style) : style_(style), printer_([this] { PrintLoop(); }) {}
 
 ConsoleLink::~ConsoleLink() {
     Flush();
 }
 
 void ConsoleLink::StatusText(const std::string& text) {
-    std::printf("[Stan] %s\n", text.c_str());
+    std::printf("%s[Stan] %s\n", style_ == Style::Journal ? "<6>" : "", text.c_str());
     std::fflush(stdout);
 }
 
@@ -39,8 +39,16 @@ void ConsoleLink::Flush() {
     printer_.join();
 }
 
+std::string ConsoleLink::Prefix(char kind) const {
+    if (style_ == Style::Kind) {
+        return std::string(1, kind) + " ";
+    }
+    return kind == 'R' ? "<3>" : kind == 'S' ? "<5>" : "<6>";
+}
+
 void ConsoleLink::PrintLoop() {
     std::size_t printed = 0;
+    std::uint64_t seen = 0;  // the log's version after the rows printed so far
     for (;;) {
         bool last;
         {
@@ -49,13 +57,18 @@ void ConsoleLink::PrintLoop() {
             pending_ = false;
             last = stop_;
         }
-        const auto rows = EventLog::Instance().Rows();
-        if (rows.size() < printed) {
-            printed = 0;  // the store emptied itself
+        std::uint64_t version = 0;
+        auto rows = EventLog::Instance().RowsFrom(printed, &version);
+        if (version - seen != rows.size()) {
+            // The store emptied itself since: its rows are all new.
+            printed = 0;
+            rows = EventLog::Instance().RowsFrom(0, &version);
         }
-        for (; printed < rows.size(); ++printed) {
-            std::printf("%c %s\n", rows[printed].kind, rows[printed].text.c_str());
+        seen = version;
+        for (const LogRow& row : rows) {
+            std::printf("%s%s\n", Prefix(row.kind).c_str(), row.text.c_str());
         }
+        printed += rows.size();
         std::fflush(stdout);
         if (last) {
             return;

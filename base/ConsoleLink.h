@@ -1,6 +1,8 @@
 #pragma once
-// Main window link of the headless program: log rows and status texts go to
-// standard output.
+// Main window link of the headless programs: log rows and status texts go to
+// standard output, printed by a thread of its own that copies only new rows.
+// The journal style opens each line with its syslog priority as journald
+// reads it: "<3>" errors, "<5>" success, "<6>" progress.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -12,7 +14,8 @@ namespace zz {
 
 class ConsoleLink : public IMainWindowLink {
 public:
-    ConsoleLink();
+    enum class Style { Kind, Journal };
+    explicit ConsoleLink(Style style = Style::Kind);
     ~ConsoleLink() override;
     ConsoleLink(const ConsoleLink&) = delete;
     ConsoleLink& operator=(const ConsoleLink&) = delete;
@@ -29,6 +32,9 @@ public:
 private:
     void PrintLoop();
 
+    std::string Prefix(char kind) const;
+
+    const Style style_;
     std::mutex lock_;
     std::condition_variable wake_;
     bool pending_ = false;

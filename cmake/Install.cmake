@@ -4,7 +4,7 @@
 # them; the generator child and the PHP module sit next to the program, where
 # it looks for them first.
 #
-#   DIR/zavuzada, zavuzada-worker, zavuzada-generator, zavuzada-php.so
+#   DIR/zavuzada, zavuzada-server, zavuzada-generator, zavuzada-php.so
 #   DIR/plugins/     sample_plugin.so, sample_script.php
 #   DIR/php/         php.ini is written here at the first script job
 #   DIR/sdk/         zavuzada_plugin.h for plugin authors
@@ -12,7 +12,7 @@
 #   DIR/share/applications/zavuzada.desktop, DIR/share/icons/.../zavuzada.svg
 
 # generators/ installs the generator child, the PHP module and the samples.
-foreach(program zavuzada zavuzada-worker)
+foreach(program zavuzada zavuzada-server)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION .)
     endif()

@@ -11,6 +11,7 @@ target_link_libraries(zz_firebird INTERFACE ${FIREBIRD_CLIENT_LIB})
 
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
+pkg_check_modules(systemd REQUIRED IMPORTED_TARGET libsystemd)
 find_package(CURL REQUIRED)
 
 # shapelib's DBF API

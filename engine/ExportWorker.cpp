@@ -35,6 +35,7 @@ struct TExportWorker::Impl {
 
     void Run() {
         while (!stopRequested) {
+            Heartbeat();
             if (Cycle()) {
                 SetStatusText("Oczekiwanie na zadania");
             } else {
@@ -80,6 +81,12 @@ struct TExportWorker::Impl {
         return true;
     }
 
+    void Heartbeat() {
+        if (owner.OnHeartbeat) {
+            owner.OnHeartbeat();
+        }
+    }
+
     // The lease and the event listener go with the configured database.
     void Follow(const DbSettings& database) {
         if (lease && database == leaseDatabase) {
@@ -118,6 +125,14 @@ struct TExportWorker::Impl {
                 JobList.clear();
                 return;
             }
+            if (stopRequested) {
+                // Jobs not begun stay ejsIdle in the table for the next run.
+                std::erase_if(JobList, [](const auto& job) { return job->State() == ejsIdle; });
+                if (JobList.empty()) {
+                    return;
+                }
+            }
+            Heartbeat();
             // Taken off first: a job whose Process throws is dropped without a write-back
             // and picked up again by a later poll.
             std::unique_ptr<TExportJob> job = std::move(JobList.front());

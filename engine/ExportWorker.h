@@ -4,6 +4,7 @@
 // event log's main window link.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -16,8 +17,10 @@ public:
     TExportWorker(const TExportWorker&) = delete;
     TExportWorker& operator=(const TExportWorker&) = delete;
 
-    void Start();        // resume: the first cycle begins at once
-    void RequestStop();  // seen between cycles
+    void Start();  // resume: the first cycle begins at once
+    // Seen between job steps: jobs not yet begun are left waiting in the
+    // table, a job begun is carried to its final state, then the thread ends.
+    void RequestStop();
     // Posts the named semaphore "/JobListEvent"; any local process can do the same.
     static void WakeUp();
     // Waits up to timeout for the thread to end; true when it has ended.
@@ -25,6 +28,9 @@ public:
     bool Finished() const;
 
     int PollIntervalMs = 3000;
+    // Called by the worker's thread at every cycle and before every job step
+    // (a service manager's watchdog); set before Start.
+    std::function<void()> OnHeartbeat;
 
 private:
     struct Impl;

@@ -182,14 +182,14 @@ if [ -x "$program" ] && [[ $(ldd "$program" 2>/dev/null) == *libQt6Widgets* ]]; 
     fi
 else
     # No window program: its headless worker (installed next to it).
-    if [ "$(basename "$program")" != zavuzada-worker ]; then
+    if [ "$(basename "$program")" != zavuzada-server ]; then
         if [ -n "${ZZ_DEMO_PROGRAM:-}" ]; then
-            program=$(dirname "$program")/zavuzada-worker
+            program=$(dirname "$program")/zavuzada-server
         else
-            program=$build/bin/zavuzada-worker
+            program=$build/bin/zavuzada-server
         fi
     fi
-    [ -x "$program" ] || die "neither the window program nor zavuzada-worker was found"
+    [ -x "$program" ] || die "neither the window program nor zavuzada-server was found"
     say "Starting the headless worker $program; its log: $logs/worker.log"
     start_group "$logs/worker.log" "$program"
     echo "$last_pid" >"$run/program.pid"

@@ -4,25 +4,16 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "base/StopSignals.h"
+
 namespace zz {
 
-namespace {
-sigset_t StopSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-}  // namespace
-
 void StopSignals::Block() {
-    const sigset_t set = StopSet();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    BlockStopSignals();
 }
 
 StopSignals::StopSignals(QObject* parent) : QObject(parent) {
-    const sigset_t set = StopSet();
+    const sigset_t set = StopSignalSet();
     fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd_ < 0)
         return;

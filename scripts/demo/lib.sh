@@ -80,8 +80,8 @@ queue_documents() {
     TODAY=$(date +%Y%m%d)
     fill_template "$root/scripts/demo/documents.sql" NO TODAY | demo_isql >/dev/null
     # Any local process can wake the worker: post the named semaphore.
-    if [ -x "$build/bin/zavuzada-worker" ]; then
-        "$build/bin/zavuzada-worker" --wake || true
+    if [ -x "$build/bin/zavuzada-server" ]; then
+        "$build/bin/zavuzada-server" --wake || true
     fi
     echo "$NO"
 }

@@ -12,7 +12,7 @@ endif()
 set(expected zavuzada zavuzada-generator plugins/sample_plugin.so plugins/sample_script.php
     sdk/zavuzada_plugin.h docs/README.md share/applications/zavuzada.desktop)
 # Programs that exist in this build must be installed too.
-foreach(built bin/zavuzada-worker bin/zavuzada-php.so)
+foreach(built bin/zavuzada-server bin/zavuzada-php.so)
     if(EXISTS "${BUILD_DIR}/${built}")
         get_filename_component(name "${built}" NAME)
         list(APPEND expected ${name})

@@ -1,0 +1,201 @@
+#include "programs/zavuzada-server/Admin.h"
+
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <istream>
+#include <vector>
+
+#include "base/Encoding.h"
+#include "base/MessageBoxes.h"
+#include "base/WorkDirs.h"
+#include "config/CfgValues.h"
+#include "config/Config.h"
+#include "db/DbAdapter.h"
+#include "db/TcpProbe.h"
+#include "db/schema/EmbeddedResources.h"
+#include "db/schema/ResPatches.h"
+#include "programs/zavuzada-server/LogBoxes.h"
+
+namespace zz {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kProbeTimeout = 2000ms;
+
+// Echo off while a password is typed at a terminal.
+class HiddenInput {
+public:
+    HiddenInput() {
+        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios quiet = saved_;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            active_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+    }
+    ~HiddenInput() {
+        if (active_) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+            std::fputc('\n', stderr);
+        }
+    }
+    HiddenInput(const HiddenInput&) = delete;
+    HiddenInput& operator=(const HiddenInput&) = delete;
+
+private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+// Prints one check's line; false when it failed.
+bool Report(bool ok, const std::string& what, const std::string& detail) {
+    std::printf("%s %s: %s\n", ok ? "OK  " : "BŁĄD", what.c_str(), detail.c_str());
+    std::fflush(stdout);
+    return ok;
+}
+
+bool CheckServer(const std::string& what, const std::string& host, int port, int defaultPort) {
+    const int effective = port > 0 ? port : defaultPort;
+    const std::string address = host + ":" + std::to_string(effective);
+    if (Trim(host).empty()) {
+        return Report(false, what, "brak adresu serwera");
+    }
+    const bool reachable = ProbeTcp(Trim(host), effective, kProbeTimeout);
+    return Report(reachable, what, reachable ? address : "serwer " + address + " nie odpowiada");
+}
+
+struct ModuleServers {
+    std::int64_t modid = 0;
+    std::int64_t kon = 0;
+    std::string dokmask;
+    std::string sendform;
+    bool ownSmtp = false;
+    std::string smtpHost;
+    int smtpPort = 0;
+    std::string ftpHost;
+    int ftpPort = 0;
+};
+
+std::vector<ModuleServers> ReadModules(TDbAdapter& adapter) {
+    TQuery& q = adapter.Query;
+    q.SetSql(
+        "select modid, kon, dokmask, sendform, smtp_dedicated, smtp_host, smtp_port, ftp_host, "
+        "ftp_port from vex_mod order by modid");
+    q.Open();
+    std::vector<ModuleServers> modules;
+    for (; !q.Eof(); q.Next()) {
+        modules.push_back({q.AsInteger("modid"), q.AsInteger("kon"), Trim(q.AsString("dokmask")),
+                           Trim(q.AsString("sendform")), q.AsString("smtp_dedicated") == "T",
+                           Trim(q.AsString("smtp_host")),
+                           static_cast<int>(q.AsInteger("smtp_port")), Trim(q.AsString("ftp_host")),
+                           static_cast<int>(q.AsInteger("ftp_port"))});
+    }
+    q.Close();
+    return modules;
+}
+
+}  // namespace
+
+int InstallSchemaCommand() {
+    LogBoxes boxes;
+    SetMessageBoxes(&boxes);
+    const ConfigValues config = AppConfig().Values();
+    const bool listed =
+        InstallPatches(config.databaseip, config.databaseloc, config.login, config.pass);
+    SetMessageBoxes(nullptr);
+    return listed && boxes.Errors() == 0 ? 0 : 1;
+}
+
+int SetPasswordCommand(const std::string& which, std::istream& input) {
+    if (which != "db" && which != "smtp") {
+        std::fprintf(stderr, "--set-password: podaj db albo smtp\n");
+        return 1;
+    }
+    if (::isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "Hasło: ");
+    }
+    std::string password;
+    {
+        HiddenInput hidden;
+        if (!std::getline(input, password)) {
+            std::fprintf(stderr, "Nie podano hasła na standardowym wejściu\n");
+            return 1;
+        }
+    }
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    ConfigValues values = AppConfig().Values();
+    (which == "db" ? values.pass : values.smtppass) = password;
+    AppConfig().SetValues(values);
+    LogBoxes boxes;
+    SetMessageBoxes(&boxes);
+    const std::string path = GetAppDir() + "config.ini";
+    AppConfig().SaveConfig("config.ini");
+    SetMessageBoxes(nullptr);
+    // Written by an older version or by hand with wider rights: owner only now.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || ::chmod(path.c_str(), 0600) != 0) {
+        std::fprintf(stderr, "Nie zapisano %s\n", path.c_str());
+        return 1;
+    }
+    // The saved file must give the password back.
+    TConfig check{TConfig::NoLoad{}};
+    check.LoadConfig("config.ini");
+    const ConfigValues stored = check.Values();
+    return (which == "db" ? stored.pass : stored.smtppass) == password ? 0 : 1;
+}
+
+int CheckCommand() {
+    bool ok = true;
+    const std::string path = GetAppDir() + "config.ini";
+    struct stat info {};
+    ok &= Report(::stat(path.c_str(), &info) == 0, "konfiguracja", path);
+    const ConfigValues config = AppConfig().Values();
+    ok &= Report(!config.databaseip.empty() && config.databaseip != "ERR" &&
+                     !config.databaseloc.empty() && config.databaseloc != "ERR",
+                 "ustawienia bazy danych", config.databaseip + ":" + config.databaseloc);
+
+    TDbAdapter adapter{ConfiguredDatabase()};
+    adapter.Silent = true;
+    if (!Report(adapter.Connect(), "połączenie z bazą danych",
+                adapter.IsConnected() ? "połączono"
+                                      : "brak połączenia (przyczyna w dzienniku powyżej)")) {
+        return 1;
+    }
+    try {
+        TQuery& q = adapter.Query;
+        q.SetSql("select count(*) as c from patches where modul=\"ZAVUZADA\"");
+        q.Open();
+        const auto installed = q.AsInteger("c");
+        q.Close();
+        const auto embedded = static_cast<std::int64_t>(EmbeddedResources().size());
+        ok &= Report(installed >= embedded, "schemat",
+                     std::to_string(installed) + " z " + std::to_string(embedded) + " patchy");
+
+        const std::vector<ModuleServers> modules = ReadModules(adapter);
+        Report(true, "moduły", std::to_string(modules.size()));
+        for (const ModuleServers& m : modules) {
+            const std::string name = "moduł " + std::to_string(m.modid) + " (kontrahent " +
+                                     std::to_string(m.kon) + ", " + m.dokmask + ")";
+            if (m.sendform == "sfFtp") {
+                ok &= CheckServer(name + " FTP", m.ftpHost, m.ftpPort, 21);
+            } else if (m.ownSmtp) {
+                ok &= CheckServer(name + " SMTP", m.smtpHost, m.smtpPort, 25);
+            } else {
+                ok &= CheckServer(name + " SMTP (konto globalne)", config.smtpsrv, config.smtpport,
+                                  25);
+            }
+        }
+    } catch (const std::exception& e) {
+        ok &= Report(false, "baza danych", e.what());
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace zz

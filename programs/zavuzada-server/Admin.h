@@ -1,0 +1,18 @@
+#pragma once
+// Administration without a window, as options of the headless server. Each
+// returns the process's exit code: 0 on success, 1 on any failure.
+#include <iosfwd>
+#include <string>
+
+namespace zz {
+
+// Brings the schema up to date; the boxes of the installation become log rows.
+int InstallSchemaCommand();
+// Reads one line from input and stores it, scrambled, as the password of the
+// database ("db") or of the global SMTP account ("smtp") in config.ini.
+int SetPasswordCommand(const std::string& which, std::istream& input);
+// One line per check on standard output: the configuration, the database
+// connection, the schema, and every module's mail or FTP server.
+int CheckCommand();
+
+}  // namespace zz

@@ -1,0 +1,83 @@
+// zavuzada-server: the export server without a window, for a service
+// manager or a terminal, and its administration commands.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "base/ConsoleLink.h"
+#include "base/EventLog.h"
+#include "base/StopSignals.h"
+#include "config/Config.h"
+#include "engine/ExportWorker.h"
+#include "programs/zavuzada-server/Admin.h"
+#include "programs/zavuzada-server/Service.h"
+
+namespace {
+
+const char* const kUsage =
+    "Użycie: zavuzada-server [opcja]\n"
+    "  (bez opcji)             serwer eksportu: wykonuje zadania do SIGINT/SIGTERM\n"
+    "  -F                      bez sprawdzania, czy na komputerze działa już inna kopia\n"
+    "  --install-schema        instaluje lub uzupełnia obiekty programu w bazie danych\n"
+    "  --set-password db|smtp  zapisuje hasło (jeden wiersz ze standardowego wejścia)\n"
+    "                          bazy danych albo globalnego konta SMTP w config.ini\n"
+    "  --check                 sprawdza konfigurację, bazę danych, schemat i serwery\n"
+    "                          poczty i FTP modułów\n"
+    "  --wake                  budzi działający serwer (okno lub usługę) i kończy\n"
+    "  --help                  ten opis\n"
+    "Folder programu (config.ini, plugins/, php/, TMP/): folder programu albo "
+    "$ZAVUZADA_HOME.\n";
+
+int Usage(FILE* out, int code) {
+    std::fputs(kUsage, out);
+    return code;
+}
+
+// Runs one command with the event log printed in the journal's form.
+template <typename Command>
+int WithLog(Command command) {
+    zz::ConsoleLink link(zz::ConsoleLink::Style::Journal);
+    zz::EventLog::Instance().Attach(&link);
+    zz::AppConfig().LoadConfig("config.ini");
+    const int code = command();
+    link.Flush();
+    zz::EventLog::Instance().Detach();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread exists, the database client's included.
+    zz::BlockStopSignals();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (argc > 3 || (argc == 3 && option != "--set-password")) {
+        return Usage(stderr, 2);
+    }
+    if (option == "--help" || option == "-h") {
+        return Usage(stdout, 0);
+    }
+    if (option == "--wake") {
+        zz::TExportWorker::WakeUp();
+        return 0;
+    }
+    if (option == "--install-schema") {
+        return WithLog(zz::InstallSchemaCommand);
+    }
+    if (option == "--set-password") {
+        if (argc != 3) {
+            return Usage(stderr, 2);
+        }
+        return WithLog([&] { return zz::SetPasswordCommand(argv[2], std::cin); });
+    }
+    if (option == "--check") {
+        return WithLog(zz::CheckCommand);
+    }
+    if (!option.empty() && option != "-F" && option != "-f") {
+        return Usage(stderr, 2);
+    }
+    return WithLog([&] { return zz::RunService(!option.empty()); });
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The headless server run as a separate process in a program folder of the
+// test's, in a process group of its own, its output kept in a file.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zz::test {
+
+class ServerProcess {
+public:
+    // name tells servers apart: their lock folders and wake-up events differ,
+    // as on two computers. input goes to the program's standard input.
+    ServerProcess(const std::string& home, const std::string& name,
+                  const std::vector<std::string>& args = {}, const std::string& input = "");
+    ~ServerProcess();  // SIGKILL to the group when still running
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    void Signal(int signal) const;       // the program alone
+    void SignalGroup(int signal) const;  // its whole process group
+    // The exit code once it ended within the limit; -signal when killed.
+    std::optional<int> Wait(std::chrono::milliseconds limit);
+    std::string Output() const;
+
+private:
+    std::string log_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Runs the server with args to its end and returns the exit code and output.
+struct CommandResult {
+    int code = -1;
+    std::string output;
+};
+CommandResult RunServerCommand(const std::string& home, const std::vector<std::string>& args,
+                               const std::string& input = "");
+
+}  // namespace zz::test

@@ -1,0 +1,314 @@
+// The headless server as a service manager runs it: stop signals during a
+// job, two servers on one database, the administration commands.
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "config/Config.h"
+#include "tests/programs/ServerProcess.h"
+#include "tests/schema/SchemaFixture.h"
+#include "tests/support/db/HostDatabase.h"
+#include "tests/support/peers/MailParse.h"
+#include "tests/support/peers/SmtpPeer.h"
+#include "tests/support/peers/TempFolder.h"
+
+namespace zz::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Names its document after the job (the number is in the exchange file's name).
+const char* kJobScript = R"(<?php
+preg_match('/zefo_(\d+)\.dbf$/', $_SERVER['ZEFO_FILEFROMVANT'], $m);
+file_put_contents($_SERVER['GenerateInfo_Dir'] . 'job_' . $m[1] . '.txt', 'job ' . $m[1]);
+)";
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// Writes config.ini of a program folder through the program's own writer.
+void WriteConfig(const std::string& home, const ConfigValues& values) {
+    const char* saved = std::getenv("ZAVUZADA_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("ZAVUZADA_HOME", home.c_str(), 1);
+    TConfig config{TConfig::NoLoad{}};
+    config.SetValues(values);
+    config.SaveConfig("config.ini");
+    setenv("ZAVUZADA_HOME", previous.c_str(), 1);
+}
+
+ConfigValues ValuesFor(const HostDatabase& db, int smtpPort) {
+    ConfigValues values;
+    values.databaseip = "127.0.0.1";
+    values.databaseloc = db.Path();
+    values.login = "SYSDBA";
+    values.pass = HostDatabase::SysdbaPassword();
+    values.smtpsrv = "127.0.0.1";
+    values.smtpport = smtpPort;
+    values.smtpfrom = "serwer@hurtpol.example";
+    return values;
+}
+
+class ServerTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        home_ = std::make_unique<TempFolder>("zz-server");
+        fs::create_directories(Home() + "plugins");
+        fs::create_directories(Home() + "php");
+        std::ofstream(Home() + "plugins/job.php") << kJobScript;
+        db_ = std::make_unique<HostDatabase>("server");
+        InstallSchema(*db_);
+        smtp_ = std::make_unique<SmtpPeer>();
+        WriteConfig(Home(), ValuesFor(*db_, smtp_->Port()));
+    }
+    static void TearDownTestSuite() {
+        smtp_.reset();
+        db_.reset();
+        home_.reset();
+    }
+
+protected:
+    void SetUp() override {
+        db_->Exec("delete from vex_job");
+        db_->Exec("delete from vex_mod");
+        db_->Exec("update vex_worker set owner='', host='', beat=null");
+        mailsBefore_ = smtp_->Messages().size();
+    }
+
+    static std::string Home() { return home_->Path(); }
+
+    void AddModule(const std::string& plugName) {
+        db_->Exec(
+            "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
+            "ftp_user, ftp_pass, zip, konmode, email_subject, email_msg) values(1, 'WZ', '" +
+            plugName +
+            "', 'sfEMail', 'odbiorca@klient.example', '', 21, '', '', 'N', 'kmOdb', "
+            "'Dokument <DOKSYMBOL>', 'W załączeniu dokument.')");
+    }
+    void QueueJobs(int count) {
+        for (int i = 0; i < count; ++i) {
+            db_->Exec("execute procedure prc_vex_dokinsert('WZ 1/2026', 1)");
+        }
+    }
+    std::int64_t Waiting() {
+        return db_->ScalarInt("select count(*) from vex_job where status in ('ejsIdle','ejsDone')");
+    }
+    // Mails since the test began, by the job number of their attachment.
+    std::map<std::string, int> MailsByJob(int* empty) {
+        std::map<std::string, int> byJob;
+        *empty = 0;
+        const auto mails = smtp_->Messages();
+        for (std::size_t m = mailsBefore_; m < mails.size(); ++m) {
+            const ParsedMail mail = ParseMail(mails[m].emlPath);
+            if (mail.attachments.empty()) {
+                ++*empty;
+                continue;
+            }
+            ++byJob[mail.attachments[0].fileName];
+        }
+        return byJob;
+    }
+    std::size_t NewMails() { return smtp_->Messages().size() - mailsBefore_; }
+
+    static std::unique_ptr<TempFolder> home_;
+    static std::unique_ptr<HostDatabase> db_;
+    static std::unique_ptr<SmtpPeer> smtp_;
+    std::size_t mailsBefore_ = 0;
+};
+
+std::unique_ptr<TempFolder> ServerTest::home_;
+std::unique_ptr<HostDatabase> ServerTest::db_;
+std::unique_ptr<SmtpPeer> ServerTest::smtp_;
+
+// systemctl stop sends SIGTERM to the server; Ctrl+C in a terminal or
+// KillMode=control-group reaches its whole process group.
+TEST_F(ServerTest, StopDuringGenerationDeliversTheJobOnceAndExitsZero) {
+    const std::string marker = Home() + "generating";
+    std::ofstream(Home() + "plugins/slow.php")
+        << "<?php\nfile_put_contents('" << marker
+        << "', 'x');\nsleep(2);\nfile_put_contents($_SERVER['GenerateInfo_Dir'] . 'a.txt', "
+           "'tekst');\n";
+    AddModule("slow.php");
+    for (const bool wholeGroup : {false, true}) {
+        SCOPED_TRACE(wholeGroup ? "SIGTERM to the group" : "SIGTERM to the server");
+        db_->Exec("delete from vex_job");
+        fs::remove(marker);
+        const std::size_t before = smtp_->Messages().size();
+        QueueJobs(1);
+        const auto job = db_->ScalarInt("select max(jobid) from vex_job");
+
+        ServerProcess server(Home(), "stop");
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }, 30s)) << server.Output();
+        if (wholeGroup) {
+            server.SignalGroup(SIGTERM);
+        } else {
+            server.Signal(SIGTERM);
+        }
+        const std::optional<int> code = server.Wait(60s);
+        ASSERT_TRUE(code.has_value()) << server.Output();
+        EXPECT_EQ(*code, 0) << server.Output();
+        EXPECT_EQ(db_->Scalar("select status from vex_job where jobid=" + std::to_string(job)),
+                  "ejsSent")
+            << server.Output();
+        EXPECT_EQ(smtp_->Messages().size(), before + 1);
+    }
+}
+
+TEST_F(ServerTest, TwoServersOnOneDatabaseDeliverEveryJobOnce) {
+    AddModule("job.php");
+    QueueJobs(100);
+    ServerProcess first(Home(), "first");
+    ServerProcess second(Home(), "second");
+
+    ASSERT_TRUE(WaitUntil([&] { return Waiting() == 0; }, 120s))
+        << first.Output() << second.Output();
+    std::this_thread::sleep_for(1s);  // a stray second delivery would show by now
+    int empty = 0;
+    const auto byJob = MailsByJob(&empty);
+    EXPECT_EQ(NewMails(), 100u);
+    EXPECT_EQ(byJob.size(), 100u);
+    EXPECT_EQ(empty, 0);
+    // One ran the jobs, the other stood by.
+    const std::string standby = "Tryb rezerwowy: zadania wykonuje ";
+    EXPECT_NE((first.Output() + second.Output()).find(standby), std::string::npos);
+}
+
+TEST_F(ServerTest, StandbyTakesOverWhenTheActiveServerIsKilled) {
+    AddModule("job.php");
+    QueueJobs(100);
+    auto first = std::make_unique<ServerProcess>(Home(), "first");
+    ASSERT_TRUE(WaitUntil([&] { return NewMails() >= 20; }, 60s)) << first->Output();
+    ServerProcess second(Home(), "second");
+    std::this_thread::sleep_for(1s);
+
+    const auto atKill = db_->ScalarInt("select count(*) from vex_job where status='ejsSent'");
+    const auto inHand = db_->ScalarInt("select count(*) from vex_job where status='ejsDone'");
+    first->SignalGroup(SIGKILL);
+    first->Wait(10s);
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return Waiting() == 0; }, 120s)) << second.Output();
+    const auto takeover =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - killed);
+
+    int empty = 0;
+    const auto byJob = MailsByJob(&empty);
+    int duplicates = 0;
+    for (const auto& [name, count] : byJob) {
+        duplicates += count - 1;
+    }
+    std::printf(
+        "killed after %lld sent with %lld generated in hand; standby finished in %lld s; "
+        "%d duplicate(s)\n",
+        static_cast<long long>(atKill), static_cast<long long>(inHand),
+        static_cast<long long>(takeover.count()), duplicates);
+    EXPECT_EQ(byJob.size(), 100u);  // every document at least once
+    EXPECT_EQ(empty, 0);
+    EXPECT_LE(duplicates, 1);  // at most the delivery that was on the wire
+}
+
+// The administration commands on a database that has never seen the program.
+TEST_F(ServerTest, AdministrationOnAFreshDatabase) {
+    TempFolder home("zz-admin");
+    fs::create_directories(home.Path() + "plugins");
+    HostDatabase fresh("admin");
+    ConfigValues values = ValuesFor(fresh, smtp_->Port());
+    values.pass = "zle";
+    WriteConfig(home.Path(), values);
+
+    CommandResult check = RunServerCommand(home.Path(), {"--check"});
+    EXPECT_NE(check.code, 0);
+    EXPECT_NE(check.output.find("BŁĄD połączenie z bazą danych"), std::string::npos)
+        << check.output;
+
+    const CommandResult set = RunServerCommand(home.Path(), {"--set-password", "db"},
+                                               HostDatabase::SysdbaPassword() + "\n");
+    EXPECT_EQ(set.code, 0) << set.output;
+    EXPECT_EQ(fs::status(home.Path() + "config.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::ifstream ini(home.Path() + "config.ini");
+    const std::string text((std::istreambuf_iterator<char>(ini)), {});
+    EXPECT_EQ(text.find(HostDatabase::SysdbaPassword()), std::string::npos);  // scrambled
+
+    check = RunServerCommand(home.Path(), {"--check"});
+    EXPECT_NE(check.code, 0);  // the schema is missing
+    EXPECT_NE(check.output.find("BŁĄD schemat: 0 z"), std::string::npos) << check.output;
+
+    const CommandResult install = RunServerCommand(home.Path(), {"--install-schema"});
+    EXPECT_EQ(install.code, 0) << install.output;
+    EXPECT_EQ(fresh.Scalar("select wartosc from mat_cfg where parametr='ZAVUZADA'"), "T");
+    EXPECT_EQ(RunServerCommand(home.Path(), {"--install-schema"}).code, 0);
+
+    check = RunServerCommand(home.Path(), {"--check"});
+    EXPECT_EQ(check.code, 0) << check.output;
+
+    // A module whose mail server does not answer.
+    fresh.Exec(
+        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
+        "ftp_user, ftp_pass, zip, konmode, email_subject, email_msg, smtp_dedicated, smtp_host, "
+        "smtp_port) values(1, 'WZ', 'job.php', 'sfEMail', 'a@b.example', '', 21, '', '', 'N', "
+        "'kmOdb', '', '', 'T', '127.0.0.1', 9)");
+    check = RunServerCommand(home.Path(), {"--check"});
+    EXPECT_NE(check.code, 0);
+    EXPECT_NE(check.output.find("SMTP: serwer 127.0.0.1:9 nie odpowiada"), std::string::npos)
+        << check.output;
+
+    values.databaseip = "127.0.0.77";  // no server there
+    values.pass = HostDatabase::SysdbaPassword();
+    WriteConfig(home.Path(), values);
+    check = RunServerCommand(home.Path(), {"--check"});
+    EXPECT_NE(check.code, 0);
+    EXPECT_NE(check.output.find("Nie można połączyć się z hostem=[127.0.0.77:3050]"),
+              std::string::npos)
+        << check.output;
+}
+
+TEST_F(ServerTest, StartsWithoutADisplayAndInstallsTheSchemaWithoutABox) {
+    TempFolder home("zz-nodisplay");
+    fs::create_directories(home.Path() + "plugins");
+    std::ofstream(home.Path() + "plugins/job.php") << kJobScript;
+    HostDatabase fresh("nodisplay");
+    WriteConfig(home.Path(), ValuesFor(fresh, smtp_->Port()));
+
+    ServerProcess server(home.Path(), "nodisplay");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return fresh.ScalarInt("select count(*) from patches where modul='ZAVUZADA'") > 0 &&
+                   server.Output().find("Oczekiwanie na zadania") != std::string::npos;
+        },
+        60s))
+        << server.Output();
+    fresh.Exec(
+        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
+        "ftp_user, ftp_pass, zip, konmode, email_subject, email_msg) values(1, 'WZ', 'job.php', "
+        "'sfEMail', 'a@b.example', '', 21, '', '', 'N', 'kmOdb', '', '')");
+    fresh.Exec("execute procedure prc_vex_dokinsert('WZ 1/2026', 1)");
+    EXPECT_TRUE(
+        WaitUntil([&] { return fresh.Scalar("select status from vex_job") == "ejsSent"; }, 30s))
+        << server.Output();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(30s), std::optional<int>(0));
+    const std::string output = server.Output();
+    EXPECT_NE(output.find("<6>"), std::string::npos);
+    EXPECT_NE(output.find("<5>"), std::string::npos);
+    // The first installation's box became a log row.
+    EXPECT_NE(output.find("Informacja: ZavuzaDa poprawnie połączył się z bazą danych."),
+              std::string::npos)
+        << output;
+}
+
+}  // namespace
+}  // namespace zz::test
