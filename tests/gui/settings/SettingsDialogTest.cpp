@@ -181,6 +181,8 @@ private slots:
         auto config = LoadedConfig();
         TFUstawienia dialog(*config, nullptr);
         FocusIn(&dialog, &dialog);
+        const ConfigValues running = config->Values();
+        Child<QLineEdit>(&dialog, "edUzytkownik")->setText("INNY");
         Child<QLineEdit>(&dialog, "edSmtpSerwer")->setText("nowy.serwer");
         Child<QLineEdit>(&dialog, "edSmtpPort")->clear();
         QTest::mouseClick(Child<QPushButton>(&dialog, "btnZatwierdz"), Qt::LeftButton);
@@ -188,8 +190,13 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(boxes_.shown.size(), std::size_t(1));
         QCOMPARE(int(boxes_.shown[0].kind), int(BoxKind::Error));
+        QCOMPARE(boxes_.shown[0].text, std::string("'' nie jest poprawną liczbą całkowitą"));
         QCOMPARE(home_.ReadFile("config.ini"), before);
-        QCOMPARE(config->Values().smtpsrv, std::string("nowy.serwer"));
+        // Nothing reached the running program: "Anuluj" leaves it as it was.
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnAnuluj"), Qt::LeftButton);
+        QCOMPARE(config->Values().login, running.login);
+        QCOMPARE(config->Values().smtpsrv, running.smtpsrv);
+        QVERIFY(running.login != "INNY" && running.smtpsrv != "nowy.serwer");
     }
 
     void addressWithColonIsRefused() {
