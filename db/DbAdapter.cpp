@@ -32,7 +32,8 @@ std::string MessageOf(std::exception_ptr failure) {
 TDbAdapter::TDbAdapter(DbSettings settings)
     : settings_(std::move(settings)),
       connection_(std::make_unique<FbConnection>(settings_.databaseip + ":" + settings_.databaseloc,
-                                                 Trim(settings_.login), Trim(settings_.password))) {}
+                                                 Trim(settings_.login), Trim(settings_.password))) {
+}
 
 TDbAdapter::~TDbAdapter() {
     Disconnect();
@@ -87,7 +88,7 @@ void TDbAdapter::Disconnect() {
     }
 }
 
-void TDbAdapter::Commit() {
+void TDbAdapter::Commit(OnFailure onFailure) {
     try {
         AddLog("Zatwierdzam zmiany do bazy danych", 'L');
         connection_->Attachment();  // a closed connection has nothing to commit: an error
@@ -96,6 +97,8 @@ void TDbAdapter::Commit() {
     } catch (...) {
         LogError("TDBAdapter",
                  "Błąd zatwierdzania zmian do bazy danych: " + MessageOf(std::current_exception()));
+        if (onFailure == OnFailure::LogAndThrow)
+            throw;
     }
 }
 
