@@ -4,6 +4,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "gui/mainwindow/FMain.h"
+
 namespace zz {
 
 namespace {
@@ -39,6 +41,11 @@ StopSignals::~StopSignals() {
     notifier_.reset();
     if (fd_ >= 0)
         close(fd_);
+}
+
+void CloseOnStop(StopSignals& stops, TFMain& window) {
+    QObject::connect(&stops, &StopSignals::stopRequested, &window,
+                     [&window] { window.CloseUnconfirmed(); });
 }
 
 }  // namespace zz
