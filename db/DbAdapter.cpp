@@ -88,7 +88,7 @@ void TDbAdapter::Disconnect() {
     }
 }
 
-void TDbAdapter::Commit() {
+void TDbAdapter::Commit(OnFailure onFailure) {
     try {
         AddLog("Zatwierdzam zmiany do bazy danych", 'L');
         connection_->Attachment();  // a closed connection has nothing to commit: an error
@@ -97,6 +97,8 @@ void TDbAdapter::Commit() {
     } catch (...) {
         LogError("TDBAdapter",
                  "Błąd zatwierdzania zmian do bazy danych: " + MessageOf(std::current_exception()));
+        if (onFailure == OnFailure::LogAndThrow)
+            throw;
     }
 }
 

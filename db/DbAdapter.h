@@ -1,7 +1,8 @@
 #pragma once
 // One connection to a Firebird database with one transaction
 // (read_committed, rec_version, nowait) and two query objects. Its own
-// operations never throw; they report through the event log.
+// operations report through the event log and do not throw (a Commit asked
+// to pass its failure on is the one exception).
 #include <memory>
 #include <string>
 
@@ -22,8 +23,11 @@ public:
     bool Connect();
     bool IsConnected() const;
     void Disconnect();
-    void Commit();    // commit retaining
-    void Rollback();  // rollback retaining
+    // What Commit does after logging its failure: swallow it (the adapter's
+    // own operations never throw) or pass it on to a caller that must know.
+    enum class OnFailure { Log, LogAndThrow };
+    void Commit(OnFailure onFailure = OnFailure::Log);  // commit retaining
+    void Rollback();                                    // rollback retaining
 
     bool Silent = false;
 

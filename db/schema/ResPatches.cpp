@@ -7,6 +7,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "base/EventLog.h"
 #include "base/MessageBoxes.h"
 #include "db/DbAdapter.h"
 #include "db/FbConnection.h"
@@ -62,8 +63,11 @@ bool TResPatches::IsPatchDone(int number) {
         const bool done = query.AsInteger("c") > 0;
         query.Close();
         return done;
-    } catch (const std::exception&) {
-        // No PATCHES table (or no access to it): leave the database alone.
+    } catch (const std::exception& e) {
+        // No PATCHES table (or no access to it): leave the database alone,
+        // but say why nothing was installed.
+        LogError("ResPatches",
+                 "Błąd sprawdzania patcha o id " + std::to_string(number) + ": " + e.what());
         return true;
     }
 }
@@ -71,7 +75,8 @@ bool TResPatches::IsPatchDone(int number) {
 bool TResPatches::RunPatch(int number, std::string_view script) {
     if (number == 1) {
         ShowInformation(kFirstInstallText, "Informacja");
-        SetCfgValue(database_, "ZAVUZADA", "T");
+        if (Stopping())
+            return false;
     }
     std::vector<ScriptStatement> statements;
     try {
@@ -114,13 +119,14 @@ void TResPatches::MarkPatchDone(int number) {
 }
 
 bool InstallPatches(const std::string& address, const std::string& location,
-                    const std::string& login, const std::string& password) {
-    return InstallPatches(address, location, login, password, EmbeddedResources());
+                    const std::string& login, const std::string& password,
+                    const StopRequested& stop) {
+    return InstallPatches(address, location, login, password, EmbeddedResources(), stop);
 }
 
 bool InstallPatches(const std::string& address, const std::string& location,
                     const std::string& login, const std::string& password,
-                    const std::vector<EmbeddedResource>& resources) {
+                    const std::vector<EmbeddedResource>& resources, const StopRequested& stop) {
     for (const std::string* value : {&address, &location, &login, &password}) {
         if (Trim(*value) == "ERR") {
             return false;
@@ -142,9 +148,14 @@ bool InstallPatches(const std::string& address, const std::string& location,
 
     bool ok = true;
     {
-        TResPatches patches(connection, {address, location, login, password});
+        const DbSettings database{address, location, login, password};
+        TResPatches patches(connection, stop);
         try {
             for (const EmbeddedResource& resource : ordered) {
+                if (patches.Stopping()) {
+                    ok = false;
+                    break;
+                }
                 if (!IsPatchResource(resource.name)) {
                     continue;
                 }
@@ -154,6 +165,11 @@ bool InstallPatches(const std::string& address, const std::string& location,
                 }
                 if (!patches.IsPatchDone(*number) && patches.RunPatch(*number, resource.data)) {
                     patches.MarkPatchDone(*number);
+                    // The host learns of the program once its first script is
+                    // in, not before: a failed installation is not announced.
+                    if (*number == 1) {
+                        SetCfgValue(database, "ZAVUZADA", "T");
+                    }
                 }
             }
         } catch (const std::exception&) {

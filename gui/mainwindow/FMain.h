@@ -42,7 +42,8 @@ public:
     void ShowStartInfo(bool connected);
 
     // Closes with the full shutdown but without the confirmation (stop
-    // signals of the operating system).
+    // signals of the operating system). During the start-up the close waits
+    // until the start-up has returned, and the start-up stops early.
     bool CloseUnconfirmed();
 
     // Page actions (also reached through their keys and buttons).
@@ -69,6 +70,10 @@ public:
     // Tests that look at job rows hold the worker back: FormActivate then
     // leaves it suspended.
     void KeepWorkerSuspended(bool keep) { keepWorkerSuspended_ = keep; }
+
+signals:
+    // The shutdown has run and the window has closed for good.
+    void closedForGood();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +121,7 @@ private:
     bool activating_ = false;
     bool closing_ = false;
     bool closeConfirmed_ = false;
+    bool closePending_ = false;  // asked for during the start-up; runs after it
     bool closed_ = false;
     bool keepWorkerSuspended_ = false;
     bool workerStarted_ = false;

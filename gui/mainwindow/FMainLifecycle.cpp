@@ -12,18 +12,18 @@
 #include "base/AppTitle.h"
 #include "base/EventLog.h"
 #include "base/MessageBoxes.h"
+#include "base/WorkDirs.h"
+#include "config/CfgValues.h"
+#include "config/Config.h"
+#include "db/DbAdapter.h"
+#include "db/Query.h"
+#include "db/schema/ResPatches.h"
+#include "engine/ExportWorker.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
 #include "gui/mainwindow/StatusPanels.h"
 #include "gui/mainwindow/Terminator.h"
 #include "gui/mainwindow/Version.h"
-#include "config/Config.h"
-#include "config/CfgValues.h"
-#include "db/DbAdapter.h"
-#include "db/Query.h"
-#include "db/schema/ResPatches.h"
-#include "engine/ExportWorker.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 
@@ -67,25 +67,36 @@ void TFMain::FormCreate() {
 }
 
 void TFMain::FormActivate() {
-    // Boxes of the schema installation re-activate the window meanwhile.
-    if (activated_ || activating_)
+    // Boxes of the schema installation re-activate the window meanwhile; a
+    // window already closing starts nothing.
+    if (activated_ || activating_ || closing_ || closed_)
         return;
     activating_ = true;
     adapter_ = std::make_unique<TDbAdapter>(ConfiguredDatabase());
     const bool connected = adapter_->Connect();
-    if (connected) {
+    // A box of the installation runs the event loop, where a close may be
+    // asked for: the start-up then goes no further, and the close follows.
+    if (connected && !closePending_) {
         const ConfigValues config = AppConfig().Values();
-        InstallPatches(config.databaseip, config.databaseloc, config.login, config.pass);
-        UpdateViews();
+        InstallPatches(config.databaseip, config.databaseloc, config.login, config.pass,
+                       [this] { return closePending_; });
     }
-    ShowStartInfo(connected);
-    // Started also without a connection: every cycle opens its own.
-    if (!keepWorkerSuspended_) {
-        worker_->Start();
-        workerStarted_ = true;
+    if (!closePending_) {
+        if (connected)
+            UpdateViews();
+        ShowStartInfo(connected);
+        // Started also without a connection: every cycle opens its own.
+        if (!keepWorkerSuspended_) {
+            worker_->Start();
+            workerStarted_ = true;
+        }
     }
     activated_ = true;
     activating_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
 }
 
 void TFMain::ShowStartInfo(bool connected) {
@@ -107,7 +118,14 @@ void TFMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (closing_ || (!closeConfirmed_ && !AskYesNo(kCloseQuestion))) {
+    if (closing_ || closePending_ || (!closeConfirmed_ && !AskYesNo(kCloseQuestion))) {
+        event->ignore();
+        return;
+    }
+    if (activating_) {
+        // The start-up runs below this call; the close follows its return.
+        closeConfirmed_ = true;
+        closePending_ = true;
         event->ignore();
         return;
     }
@@ -115,6 +133,7 @@ void TFMain::closeEvent(QCloseEvent* event) {
     Shutdown();
     closed_ = true;
     event->accept();
+    emit closedForGood();
 }
 
 bool TFMain::CloseUnconfirmed() {

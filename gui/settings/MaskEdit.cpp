@@ -15,10 +15,11 @@ bool MaskEdit::Accepts(QChar ch) {
 }
 
 void MaskEdit::keyPressEvent(QKeyEvent* event) {
-    // Keys without a character (arrows, Delete, Home) are not filtered.
+    // Only printable characters are filtered: editing keys (arrows, Home, and
+    // Delete, which X11 reports with the character U+007F) keep working.
     const QString text = event->text();
-    if (!(event->modifiers() & Qt::ControlModifier) && !text.isEmpty() &&
-        event->key() != Qt::Key_Backspace && !Accepts(text.front())) {
+    if (!(event->modifiers() & Qt::ControlModifier) && !text.isEmpty() && text.front().isPrint() &&
+        !Accepts(text.front())) {
         event->accept();
         return;
     }

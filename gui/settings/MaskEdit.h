@@ -1,6 +1,7 @@
 #pragma once
-// The document-mask field: takes letters, digits, ",", "(", "&" and
-// backspace; every key passes while Ctrl is held; letters show in upper case.
+// The document-mask field: of the printable characters it takes letters,
+// digits, ",", "(" and "&"; editing keys (Backspace, Delete, arrows) always
+// work; every key passes while Ctrl is held; letters show in upper case.
 #include <QLineEdit>
 
 namespace zz {

@@ -152,13 +152,12 @@ void TFUstawienia::ShowPage(int index) {
 
 void TFUstawienia::Apply() {
     applied_ = false;
+    // Every field is checked before the running program sees any of them.
     ConfigValues values = config_.Values();
-    ust1_->Store(values);
     try {
+        ust1_->Store(values);
         ust3_->Store(values);
     } catch (const std::exception& e) {
-        // What was copied before the port stays in the configuration object.
-        config_.SetValues(values);
         ShowError(e.what());
         return;
     }

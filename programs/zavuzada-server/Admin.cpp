@@ -148,7 +148,8 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
     TConfig check{TConfig::NoLoad{}};
     check.LoadConfig("config.ini");
     const ConfigValues stored = check.Values();
-    return (which == "db" ? stored.pass : stored.smtppass) == password ? 0 : 1;
+    // Stored passwords come back padded; the program trims them before use.
+    return Trim(which == "db" ? stored.pass : stored.smtppass) == Trim(password) ? 0 : 1;
 }
 
 int CheckCommand() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "base/StopSignals.h"
+#include "gui/mainwindow/FMain.h"
 
 namespace zz {
 
@@ -30,6 +31,11 @@ StopSignals::~StopSignals() {
     notifier_.reset();
     if (fd_ >= 0)
         close(fd_);
+}
+
+void CloseOnStop(StopSignals& stops, TFMain& window) {
+    QObject::connect(&stops, &StopSignals::stopRequested, &window,
+                     [&window] { window.CloseUnconfirmed(); });
 }
 
 }  // namespace zz

@@ -7,6 +7,8 @@
 
 namespace zz {
 
+class TFMain;
+
 class StopSignals : public QObject {
     Q_OBJECT
 public:
@@ -23,5 +25,9 @@ private:
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+// A stop closes the window without its question, also while it sits hidden
+// in the tray; during the start-up the close follows once that has returned.
+void CloseOnStop(StopSignals& stops, TFMain& window);
 
 }  // namespace zz

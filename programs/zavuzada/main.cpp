@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "base/AppTitle.h"
+#include "base/ConsoleLink.h"
 #include "base/EventLog.h"
 #include "base/MessageBoxes.h"
 #include "base/SingleInstance.h"
-#include "base/ConsoleLink.h"
-#include "programs/zavuzada/StopSignals.h"
+#include "config/Config.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/MainWindowLinkQt.h"
 #include "gui/mainwindow/QtMessageBoxes.h"
-#include "config/Config.h"
+#include "programs/zavuzada/StopSignals.h"
 
 namespace {
 
@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     zz::EventLog::Instance();
     zz::AppConfig();
 
+    // Read before QApplication, which removes the options it knows from argv.
+    const bool checkSingleInstance = !zz::SkipsSingleInstanceCheck(argc, argv);
+
     ChooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     // Boxes need a screen someone looks at; offscreen they go to standard
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
     if (visible)
         zz::SetMessageBoxes(&qtBoxes);
 
-    if (!zz::SkipsSingleInstanceCheck(argc, argv) && !zz::CheckSingleInstance()) {
+    if (checkSingleInstance && !zz::CheckSingleInstance()) {
         zz::SetMessageBoxes(nullptr);
         Finalise();
         return 0;
@@ -69,12 +72,11 @@ int main(int argc, char** argv) {
         QObject::connect(window->Link(), &zz::TMainWindowLinkQt::logRowAdded, window.get(),
                          [&console] { console.LogRowAdded(); });
         console.LogRowAdded();  // the rows of FormCreate
+        // However the window closed (also hidden in the tray, or after the
+        // start-up that a stop interrupted), the message loop ends.
+        QObject::connect(window.get(), &zz::TFMain::closedForGood, &app, &QCoreApplication::quit);
         zz::StopSignals stopSignals;
-        QObject::connect(&stopSignals, &zz::StopSignals::stopRequested, window.get(), [&window] {
-            // Also when the window sits hidden in the tray.
-            if (window->CloseUnconfirmed())
-                QCoreApplication::quit();
-        });
+        zz::CloseOnStop(stopSignals, *window);
 
         window->show();
         window->activateWindow();

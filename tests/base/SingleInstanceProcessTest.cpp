@@ -1,20 +1,27 @@
 // Starts the real program: a second copy is refused while the first runs,
-// "-F"/"-f" lets it through.
+// "-F"/"-f" as the first argument lets it through, and files planted where a
+// lock file used to be block nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/SingleInstance.h"
 
 extern char** environ;
 
@@ -142,12 +149,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
     Program Start(const std::vector<std::string>& args = {}) { return Program(args, dir_, dir_); }
+    // Whether a copy started by Start holds its socket name.
     bool LockHeld() const {
-        const int fd = ::open((dir_ + "zavuzada_mutex").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::setenv("ZAVUZADA_HOME", dir_.c_str(), 1);
+        ::setenv("ZAVUZADA_LOCK_DIR", dir_.c_str(), 1);
+        const std::string name = zz::SingleInstanceName();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        name.copy(address.sun_path + 1, name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        const bool held = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
+                          errno == EADDRINUSE;
         ::close(fd);
         return held;
     }
@@ -164,10 +178,11 @@ TEST_F(SingleInstanceProcess, SecondCopyIsRefusedUnlessStartedWithDashF) {
     EXPECT_TRUE(LockHeld());
 
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"/F"}, {"-x", "-F"}}) {
+         {std::vector<std::string>{}, {"/F"}, {"-x", "-F"}, {"-style", "fusion", "-F"}}) {
         Program second = Start(args);
         EXPECT_EQ(second.WaitForExit(), 0);
-        EXPECT_NE(second.Err().find("Ostrzeżenie: " + kRefusal), std::string::npos) << second.Err();
+        EXPECT_NE(second.Err().find("Ostrzeżenie: " + kRefusal), std::string::npos)
+            << args.size() << " " << second.Err();
         EXPECT_EQ(second.Out().find(kStarted), std::string::npos);
     }
 
@@ -196,10 +211,38 @@ TEST_F(SingleInstanceProcess, SecondCopyIsRefusedUnlessStartedWithDashF) {
     EXPECT_EQ(again.WaitForExit(), 0);
 }
 
-TEST_F(SingleInstanceProcess, LockFileThatCannotBeCreated) {
-    Program p(std::vector<std::string>{}, dir_, dir_ + "brak/folderu");
-    EXPECT_EQ(p.WaitForExit(), 0);
-    EXPECT_NE(p.Err().find("Błąd: Błąd tworzenia mutexu"), std::string::npos) << p.Err();
+// A lock file left by another user, or planted by anyone, used to refuse
+// every later start; now nothing in the file system takes part.
+TEST_F(SingleInstanceProcess, PlantedLockFilesDoNotBlockAStart) {
+    const std::string planted = dir_ + "zavuzada_mutex";
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& path, const std::string& dir);
+    };
+    const Case cases[] = {
+        {"file of mode 000",
+         [](const std::string& path, const std::string&) {
+             ::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0000));
+             ::chmod(path.c_str(), 0000);
+         }},
+        {"symbolic link",
+         [](const std::string& path, const std::string& dir) {
+             fs::create_symlink(dir + "elsewhere", path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(planted);
+        c.plant(planted, dir_);
+        Program first = Start();
+        ASSERT_TRUE(first.WaitForOutput(kStarted)) << first.Out() << first.Err();
+        Program second = Start();
+        EXPECT_EQ(second.WaitForExit(), 0);
+        EXPECT_NE(second.Err().find("Ostrzeżenie: " + kRefusal), std::string::npos) << second.Err();
+        first.Stop();
+        EXPECT_EQ(first.WaitForExit(), 0);
+        EXPECT_FALSE(fs::exists(dir_ + "elsewhere"));
+    }
 }
 
 }  // namespace

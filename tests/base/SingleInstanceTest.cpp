@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <cstddef>
+#include <string>
 
 #include "base/MessageBoxes.h"
 #include "base/SingleInstance.h"
@@ -41,29 +44,46 @@ public:
     std::string shown;
 };
 
-// Only refusals run in this process: a granted lock would stay held by it.
-TEST(SingleInstance, LockFileThatCannotBeUsed) {
-    char pattern[] = "/tmp/zz_lock_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+// Binds the abstract name as another copy would.
+int BindName(const std::string& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A lock folder far longer than a socket name may be still gives a name of
+// its own: refused while another holder has it, granted once it is free.
+TEST(SingleInstance, NameHeldElsewhereIsAnotherCopyAlsoForALongLockFolder) {
+    const std::string folder =
+        "/tmp/zz_lock_" + std::to_string(::getpid()) + "/" + std::string(200, 'x');
+    ::setenv("ZAVUZADA_LOCK_DIR", folder.c_str(), 1);
+    const std::string name = SingleInstanceName();
+    EXPECT_LE(name.size(), sizeof(sockaddr_un::sun_path) - 1);
+    EXPECT_EQ(name.rfind("zavuzada_mutex/" + std::to_string(::getuid()) + "/", 0), 0u) << name;
+    ::setenv("ZAVUZADA_LOCK_DIR", (folder + "y").c_str(), 1);
+    EXPECT_NE(SingleInstanceName(), name) << "lock folders keep their namespaces apart";
+    ::setenv("ZAVUZADA_LOCK_DIR", folder.c_str(), 1);
+
     RecordingBoxes boxes;
     SetMessageBoxes(&boxes);
-
-    // A planted link is never followed and counts as another copy.
-    ::setenv("ZAVUZADA_LOCK_DIR", dir.c_str(), 1);
-    std::filesystem::create_symlink(dir + "/elsewhere", dir + "/zavuzada_mutex");
+    const int other = BindName(name);
+    ASSERT_GE(other, 0);
     EXPECT_FALSE(CheckSingleInstance());
     EXPECT_EQ(boxes.shown, "Ostrzeżenie|ZavuzaDa jest już uruchomiony na tym komputerze.");
-    EXPECT_FALSE(std::filesystem::exists(dir + "/elsewhere"));
-
-    // No folder to create it in.
-    ::setenv("ZAVUZADA_LOCK_DIR", (dir + "/brak").c_str(), 1);
-    EXPECT_FALSE(CheckSingleInstance());
-    EXPECT_EQ(boxes.shown, "Błąd|Błąd tworzenia mutexu");
-
+    ::close(other);
+    boxes.shown.clear();
+    EXPECT_TRUE(CheckSingleInstance());  // held by this process until it ends
+    EXPECT_EQ(boxes.shown, "");
+    EXPECT_LT(BindName(name), 0);
     SetMessageBoxes(nullptr);
     ::unsetenv("ZAVUZADA_LOCK_DIR");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

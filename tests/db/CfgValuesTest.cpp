@@ -1,7 +1,7 @@
 // GetCfgValue / SetCfgValue on MAT_CFG of the sample host database.
 #include "base/Error.h"
-#include "config/Config.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "tests/db/DbTestBase.h"
 
@@ -95,6 +95,47 @@ TEST_F(CfgValuesTest, FailingStatementReachesTheCallerAndCommitsNothing) {
     EXPECT_THROW(SetCfgValue("T_FAR_TOO_LONG_NAME", "T"), Error);
     EXPECT_EQ(Db().ScalarInt("select count(*) from mat_cfg where parametr starting with 'T_FAR'"),
               0);
+}
+
+TEST_F(CfgValuesTest, FailingCommitReachesTheCallerWithTheDatabaseReason) {
+    // The database refuses to commit a transaction that holds T_REFUSED = 'T'.
+    Db().Exec("create exception e_zz_refused 'commit refused by the database'");
+    Db().Exec(
+        "create trigger t_zz_refuse_commit on transaction commit as begin "
+        "if (exists(select 1 from mat_cfg where parametr = 'T_REFUSED' and wartosc = 'T')) "
+        "then exception e_zz_refused; end");
+    struct Case {
+        const char* name;
+        const char* before;  // WARTOSC of an existing row, nullptr for none: insert or update
+    };
+    for (const Case& c : {Case{"insert", nullptr}, Case{"update", "N"}}) {
+        SCOPED_TRACE(c.name);
+        Db().Exec("delete from mat_cfg where parametr = 'T_REFUSED'");
+        if (c.before)
+            Db().Exec(std::string("insert into mat_cfg(parametr, wartosc) values('T_REFUSED', '") +
+                      c.before + "')");
+        log_.Clear();
+        try {
+            SetCfgValue("T_REFUSED", "T");
+            ADD_FAILURE() << "a refused commit passed for a stored value";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("commit refused by the database"),
+                      std::string::npos)
+                << e.what();
+        }
+        // The adapter still logs the failure; the value was rolled back.
+        bool logged = false;
+        for (const Line& line : log_.Lines())
+            logged |=
+                line.kind == 'R' &&
+                line.text.rfind("TDBAdapter Błąd zatwierdzania zmian do bazy danych: ", 0) == 0;
+        EXPECT_TRUE(logged);
+        EXPECT_EQ(Db().ScalarInt("select count(*) from mat_cfg where parametr = 'T_REFUSED' and "
+                                 "wartosc = 'T'"),
+                  0);
+    }
+    Db().Exec("drop trigger t_zz_refuse_commit");
+    Db().Exec("drop exception e_zz_refused");
 }
 
 }  // namespace

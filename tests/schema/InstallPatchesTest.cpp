@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/db/LogCapture.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
 
@@ -33,9 +36,10 @@ class InstallPatchesTest : public testing::Test {
 protected:
     void SetUp() override { db_.PointConfigHere(); }
 
-    bool Install(const std::vector<EmbeddedResource>& resources = EmbeddedResources()) {
-        return InstallPatches("127.0.0.1", db_.Path(), "SYSDBA", HostDatabase::SysdbaPassword(),
-                              resources);
+    bool Install(const std::vector<EmbeddedResource>& resources = EmbeddedResources(),
+                 const std::string& login = "SYSDBA",
+                 const std::string& password = HostDatabase::SysdbaPassword()) {
+        return InstallPatches("127.0.0.1", db_.Path(), login, password, resources);
     }
 
     // The ids recorded for ZavuzaDa, ascending: "1,2,3".
@@ -118,12 +122,60 @@ TEST_F(InstallPatchesTest, RecordsOfAnotherModuleDoNotCount) {
     EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'VANTOR'"), 13);
 }
 
-TEST_F(InstallPatchesTest, WithoutPatchesTableNothingIsInstalledSilently) {
-    db_.Exec("drop table patches");
-    EXPECT_TRUE(Install());
-    EXPECT_TRUE(boxes_.Boxes().empty());
-    EXPECT_FALSE(Exists("VEX_JOB"));
-    EXPECT_EQ(db_.ScalarInt("select count(*) from mat_cfg where parametr = 'ZAVUZADA'"), 0);
+// A user of its own that may attach but has no right on any table; dropped
+// at the end.
+class UserWithoutRights {
+public:
+    explicit UserWithoutRights(HostDatabase& db)
+        : db_(db), name_("ZZ_NORIGHTS_" + std::to_string(getpid())) {
+        db_.Exec("create user " + name_ + " password 'zz-pass'");
+    }
+    ~UserWithoutRights() {
+        try {
+            db_.Exec("drop user " + name_);
+        } catch (const std::exception&) {
+            // Left for the server's administrator; the test's verdict stands.
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+private:
+    HostDatabase& db_;
+    std::string name_;
+};
+
+TEST_F(InstallPatchesTest, UnreadablePatchesInstallNothingAndLogTheReason) {
+    UserWithoutRights noRights(db_);
+    struct Case {
+        const char* name;
+        std::string setupSql;
+        std::string login;
+        std::string password;
+        std::string reason;  // part of the database's message
+    };
+    const Case cases[] = {
+        {"no right to read PATCHES", "", noRights.Name(), "zz-pass", "no permission"},
+        {"no PATCHES table", "drop table patches", "SYSDBA", HostDatabase::SysdbaPassword(),
+         "Table unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.setupSql.empty()) {
+            db_.Exec(c.setupSql);
+        }
+        test::LogCapture log;
+        EXPECT_TRUE(Install(EmbeddedResources(), c.login, c.password));
+        EXPECT_TRUE(boxes_.Boxes().empty());
+        EXPECT_FALSE(Exists("VEX_JOB"));
+        EXPECT_EQ(db_.ScalarInt("select count(*) from mat_cfg where parametr = 'ZAVUZADA'"), 0);
+        const auto lines = log.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].kind, 'R');
+        EXPECT_EQ(lines[0].text.rfind("ResPatches Błąd sprawdzania patcha o id 1: ", 0), 0u)
+            << lines[0].text;
+        EXPECT_NE(lines[0].text.find(c.reason), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find("PATCHES"), std::string::npos) << lines[0].text;
+    }
 }
 
 TEST_F(InstallPatchesTest, MissingConnectionValueDoesNothing) {
@@ -160,6 +212,7 @@ struct FailureCase {
     std::string recorded;
     std::vector<std::string> present;
     std::vector<std::string> absent;
+    std::string zavuzada = "T";  // MAT_CFG ZAVUZADA afterwards, "" for no row
 };
 
 class InstallPatchesFailure : public InstallPatchesTest,
@@ -193,6 +246,7 @@ TEST_P(InstallPatchesFailure, IsReportedAndHandled) {
     for (const std::string& name : c.absent) {
         EXPECT_FALSE(Exists(name)) << name;
     }
+    EXPECT_EQ(db_.Scalar("select wartosc from mat_cfg where parametr = 'ZAVUZADA'"), c.zavuzada);
 }
 
 const std::string kA1 = "create table a1 (x integer);\r\n";
@@ -252,7 +306,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Błąd modułu ResPatches: Błąd oznaczania patcha o id 2 jako wykonanego"},
                     "1,3",
                     {"A1", "A2", "A3"},
-                    {}}),
+                    {}},
+        FailureCase{
+            "FailingFirstScriptDoesNotAnnounceTheProgram",
+            {},
+            {{"PATCH_001", kA1 + "create table a2 (x no_such_domain);\r\n"}, {"PATCH_002", kA3}},
+            true,
+            {"Błąd modułu ResPatches: Błąd wykonywania patcha o id 1: "},
+            "2",
+            {"A1", "A3"},
+            {"A2"},
+            ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallPatchesTest, DataOfARecordedScriptIsKeptAndOfAFailedOneRolledBack) {

@@ -19,9 +19,16 @@ TestBoxes::~TestBoxes() {
 }
 
 bool TestBoxes::Show(BoxKind kind, const std::string& text, const std::string& caption) {
-    std::lock_guard guard(lock_);
     Box box{kind, text, caption};
-    shown_.push_back(box);
+    std::function<void(const Box&)> whileOpen;
+    {
+        std::lock_guard guard(lock_);
+        shown_.push_back(box);
+        whileOpen = whileOpen_;
+    }
+    if (whileOpen)
+        whileOpen(box);
+    std::lock_guard guard(lock_);
     if (kind != BoxKind::Question && kind != BoxKind::WarningQuestion)
         return true;
     if (!answers_.empty()) {
@@ -40,6 +47,11 @@ void TestBoxes::Answer(std::vector<bool> answers) {
 void TestBoxes::SetRule(std::function<bool(const Box&)> rule) {
     std::lock_guard guard(lock_);
     rule_ = std::move(rule);
+}
+
+void TestBoxes::WhileOpen(std::function<void(const Box&)> action) {
+    std::lock_guard guard(lock_);
+    whileOpen_ = std::move(action);
 }
 
 std::vector<TestBoxes::Box> TestBoxes::Shown() const {

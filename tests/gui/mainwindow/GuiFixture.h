@@ -31,6 +31,8 @@ public:
 
     void Answer(std::vector<bool> answers);  // the next questions, in order
     void SetRule(std::function<bool(const Box&)> rule);
+    // Runs while a box is open, before it is answered: what happens meanwhile.
+    void WhileOpen(std::function<void(const Box&)> action);
     std::vector<Box> Shown() const;
     int CountWithCaption(const std::string& caption) const;
     void Forget();
@@ -40,6 +42,7 @@ private:
     std::vector<Box> shown_;
     std::deque<bool> answers_;
     std::function<bool(const Box&)> rule_;
+    std::function<void(const Box&)> whileOpen_;
 };
 
 // A host database with the schema installed and these jobs:

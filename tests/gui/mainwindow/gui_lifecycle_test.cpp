@@ -1,13 +1,17 @@
 // Start-up and shutdown of the server around the main window: an unreachable
 // database, the second activation, the close confirmation, the wait that
-// serves the worker, the watchdog's question and the forced termination.
+// serves the worker, the watchdog's question, the forced termination, and a
+// stop signal during the first installation.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -15,13 +19,15 @@
 
 #include "GuiFixture.h"
 #include "base/EventLog.h"
+#include "config/Config.h"
+#include "db/schema/ResPatches.h"
+#include "engine/ExportWorker.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
 #include "gui/mainwindow/LogView.h"
 #include "gui/mainwindow/StatusPanels.h"
 #include "gui/mainwindow/Terminator.h"
-#include "config/Config.h"
-#include "engine/ExportWorker.h"
+#include "programs/zavuzada/StopSignals.h"
 
 namespace zz::test {
 namespace {
@@ -267,6 +273,48 @@ TEST_F(LifecycleTest, WorkerWriteBacksRefreshTheViewsAndARequeueWakesTheWorker) 
     ASSERT_TRUE(WaitUntil([&] { return LogRowsContaining(*window_, writeBack) > before; },
                           std::chrono::seconds(30)));
     EXPECT_TRUE(WaitUntil([&] { return jobs.Status(9) == "ejsError"; }));
+}
+
+TEST_F(LifecycleTest, StopDuringTheFirstInstallationBoxEndsTheStartUpAndThenCloses) {
+    HostDatabase db("gui-stop");  // PATCHES, but none of the program's objects yet
+    db.PointConfigHere();
+    AppConfig().SaveConfig("config.ini");
+
+    // SIGTERM as the program receives it: blocked, read through the event loop.
+    StopSignals::Block();
+    StopSignals stopSignals;
+    window_ = std::make_unique<TFMain>();
+    CloseOnStop(stopSignals, *window_);
+    QSignalSpy closedForGood(window_.get(), &TFMain::closedForGood);
+    bool stopServed = false;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&] { stopServed = true; });
+    // The operator looks at the box while the stop arrives; the box's own
+    // event loop serves it.
+    boxes_.WhileOpen([&](const TestBoxes::Box& box) {
+        if (box.text != kFirstInstallText)
+            return;
+        pthread_kill(pthread_self(), SIGTERM);
+        WaitUntil([&] { return stopServed; });
+    });
+
+    window_->show();
+    window_->FormActivate();
+
+    EXPECT_TRUE(stopServed);
+    EXPECT_EQ(closedForGood.count(), 1);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(window_->Worker(), nullptr);
+    EXPECT_TRUE(window_->HasWatchdog());
+    // The start-up went no further than the box: no script, no flag, no views.
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, kFirstInstallText);
+    EXPECT_EQ(db.ScalarInt("select count(*) from patches"), 0);
+    EXPECT_EQ(db.ScalarInt("select count(*) from rdb$relations where rdb$relation_name = "
+                           "'VEX_JOB'"),
+              0);
+    EXPECT_EQ(db.ScalarInt("select count(*) from mat_cfg where parametr = 'ZAVUZADA'"), 0);
+    EXPECT_EQ(window_->StatusPanels()->PanelText(1), QString());
+    window_.reset();
 }
 
 }  // namespace

@@ -195,6 +195,26 @@ private slots:
         QCOMPARE(mask->text(), QString("FV,PA(Z&9"));
         QTest::keyClick(mask, Qt::Key_Backspace);
         QCOMPARE(mask->text(), QString("FV,PA(Z&"));
+        // Editing keys carry control characters on some platforms (X11: Delete
+        // is U+007F, Backspace U+0008); they edit, never get dropped.
+        const struct {
+            Qt::Key key;
+            char16_t character;
+            const char* after;
+        } editing[] = {
+            {Qt::Key_Delete, u'\x7f', "V,PA(Z&"},
+            {Qt::Key_Delete, u'\0', ",PA(Z&"},
+            {Qt::Key_End, u'\0', ",PA(Z&"},
+            {Qt::Key_Backspace, u'\b', ",PA(Z"},
+        };
+        mask->setCursorPosition(0);
+        for (const auto& e : editing) {
+            const QString text = e.character ? QString(QChar(e.character)) : QString();
+            QTest::sendKeyEvent(QTest::Press, mask, e.key, text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, mask, e.key, text, Qt::NoModifier);
+            QCOMPARE(mask->text(), QString(e.after));
+        }
+        mask->setText("FV,PA(Z&");
         // With Ctrl every key passes: pasting takes any text.
         QApplication::clipboard()->setText("wz;of");
         QTest::keyClick(mask, Qt::Key_V, Qt::ControlModifier);

@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 
 #include "config/Config.h"
+#include "db/DbAdapter.h"
 #include "gui/settings/DatabasePage.h"
 #include "gui/settings/FlagsPage.h"
 #include "gui/settings/ModuleListPage.h"
 #include "gui/settings/SettingsDialog.h"
-#include "db/DbAdapter.h"
 #include "tests/gui/settings/SettingsMain.h"
 #include "tests/support/db/HostDatabase.h"
 
@@ -126,6 +126,37 @@ private slots:
         QVERIFY(boxes_.shown.empty());
     }
 
+    void refusedCommitOfAFlagIsShownAndKeepsTheDialogOpen() {
+        // The database refuses to commit VEX_AT_OFE = 'T'.
+        db_->Exec("delete from mat_cfg where parametr = 'VEX_AT_OFE'");
+        db_->Exec("create exception e_zz_refused 'commit refused by the database'");
+        db_->Exec(
+            "create trigger t_zz_refuse_commit on transaction commit as begin "
+            "if (exists(select 1 from mat_cfg where parametr = 'VEX_AT_OFE' and wartosc = 'T')) "
+            "then exception e_zz_refused; end");
+        WriteFixtureIni();
+        auto config = LoadedConfig();
+        {
+            TFUstawienia dialog(*config, nullptr);
+            FocusIn(&dialog, &dialog);
+            dialog.ShowPage(TFUstawienia::pgInne);
+            QVERIFY(dialog.FlagsPage()->Loaded());
+            Child<QCheckBox>(&dialog, "VEX_AT_OFE")->setChecked(true);
+            QTest::mouseClick(Child<QPushButton>(&dialog, "btnZatwierdz"), Qt::LeftButton);
+            QVERIFY(!dialog.Applied());
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(boxes_.shown.size(), std::size_t(1));
+            QCOMPARE(int(boxes_.shown[0].kind), int(BoxKind::Error));
+            QVERIFY2(
+                boxes_.shown[0].text.find("commit refused by the database") != std::string::npos,
+                boxes_.shown[0].text.c_str());
+        }
+        QCOMPARE(db_->ScalarInt("select count(*) from mat_cfg where parametr = 'VEX_AT_OFE'"),
+                 std::int64_t(0));
+        db_->Exec("drop trigger t_zz_refuse_commit");
+        db_->Exec("drop exception e_zz_refused");
+    }
+
     void ctrlQAppliesAndAnulujKeepsIt() {
         WriteFixtureIni();
         auto config = LoadedConfig();
@@ -181,6 +212,8 @@ private slots:
         auto config = LoadedConfig();
         TFUstawienia dialog(*config, nullptr);
         FocusIn(&dialog, &dialog);
+        const ConfigValues running = config->Values();
+        Child<QLineEdit>(&dialog, "edUzytkownik")->setText("INNY");
         Child<QLineEdit>(&dialog, "edSmtpSerwer")->setText("nowy.serwer");
         Child<QLineEdit>(&dialog, "edSmtpPort")->clear();
         QTest::mouseClick(Child<QPushButton>(&dialog, "btnZatwierdz"), Qt::LeftButton);
@@ -188,8 +221,13 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(boxes_.shown.size(), std::size_t(1));
         QCOMPARE(int(boxes_.shown[0].kind), int(BoxKind::Error));
+        QCOMPARE(boxes_.shown[0].text, std::string("'' nie jest poprawną liczbą całkowitą"));
         QCOMPARE(home_.ReadFile("config.ini"), before);
-        QCOMPARE(config->Values().smtpsrv, std::string("nowy.serwer"));
+        // Nothing reached the running program: "Anuluj" leaves it as it was.
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnAnuluj"), Qt::LeftButton);
+        QCOMPARE(config->Values().login, running.login);
+        QCOMPARE(config->Values().smtpsrv, running.smtpsrv);
+        QVERIFY(running.login != "INNY" && running.smtpsrv != "nowy.serwer");
     }
 
     void addressWithColonIsRefused() {
