@@ -1,5 +1,6 @@
 #include "generators/Generators.h"
 
+#include "config/Config.h"
 #include "generators/GeneratorEnvironment.h"
 #include "generators/GeneratorLog.h"
 #include "generators/child/GeneratorProcess.h"
@@ -15,14 +16,20 @@ bool IsScriptPluginName(const std::string& plugName) {
     return !IsNativePluginName(plugName) && plugName.find("php") != std::string::npos;
 }
 
+std::chrono::seconds ConfiguredGeneratorTimeout() {
+    return std::chrono::seconds(AppConfig().Values().generatortimeout);
+}
+
 void RunDllPlugin(TGenerateInfo& info, const std::string& plugName) {
     RunInGeneratorChild(GeneratorKind::Native, info, plugName,
-                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink());
+                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink(),
+                        ConfiguredGeneratorTimeout());
 }
 
 void RunScriptPlugin(TGenerateInfo& info, const std::string& plugName) {
     RunInGeneratorChild(GeneratorKind::Script, info, plugName,
-                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink());
+                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink(),
+                        ConfiguredGeneratorTimeout());
 }
 
 }  // namespace zz

@@ -5,6 +5,7 @@
 //
 // The child is found through $ZAVUZADA_GENERATOR, else next to the running
 // program, else in GetAppDir(), else where the build put it.
+#include <chrono>
 #include <string>
 
 #include "sdk/zavuzada_plugin.h"
@@ -17,12 +18,15 @@ namespace zz {
 bool IsNativePluginName(const std::string& plugName);
 bool IsScriptPluginName(const std::string& plugName);
 
+// generatortimeout of config.ini: the time limit of each run (0: none).
+std::chrono::seconds ConfiguredGeneratorTimeout();
+
 // The native plugin plugins/ + plugName: GenerateDoc is called with the
 // record; on return the record holds every fixed field as the plugin left it
 // (JobInfo, SendKind, PluginError...). Throws zz::Error: the plugin's
 // PluginErrorMsg, "Błąd ładowania biblioteki NAME=[...]", or a message naming
-// the plugin and the signal or exit code of a child that ended without a
-// result.
+// the plugin and the time limit, or the signal or exit code of a child that
+// ended without a result.
 void RunDllPlugin(TGenerateInfo& info, const std::string& plugName);
 
 // The PHP script plugins/ + plugName with the job's variables and the

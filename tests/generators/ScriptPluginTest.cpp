@@ -330,8 +330,9 @@ TEST(ScriptPlugin, ServerEntryPointWritesTheEventLog) {
     EXPECT_EQ(link.errorIndications, 1);
 }
 
-// No time limit is set on scripts: one that never ends keeps its child (and
-// the caller) waiting. The child never outlives the server, though.
+// Without a time limit a script that never ends keeps its child (and the
+// caller) waiting. The child never outlives the server, though, even in a
+// process group of its own.
 TEST(ScriptPlugin, EndlessScriptEndsWithTheServer) {
     ProgramFolder folder;
     const std::string pidFile = folder.root + "script.pid";
