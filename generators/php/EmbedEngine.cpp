@@ -78,8 +78,7 @@ void ErrorCallback(int type, zend_string* file, const uint32_t line, zend_string
     const bool reported = PhpEngine::IsErrorLevel(level) || (EG(error_reporting) & level) != 0;
     if (reported && g_settings != nullptr && g_settings->onError) {
         Guarded([&] {
-            g_settings->onError(level, std::string(ZSTR_VAL(message), ZSTR_LEN(message)),
-                                line);
+            g_settings->onError(level, std::string(ZSTR_VAL(message), ZSTR_LEN(message)), line);
         });
     }
     // The engine's own handler still runs: it unwinds the script after a
@@ -90,8 +89,8 @@ void ErrorCallback(int type, zend_string* file, const uint32_t line, zend_string
 // Defaults under php.ini: errors of the engine's start are logged (through
 // log_message) rather than displayed; php.ini may still say otherwise.
 void IniDefaults(HashTable* configuration) {
-    for (const auto& [name, value] : {std::pair{"log_errors", "1"}, {"display_startup_errors", "0"},
-                                      {"html_errors", "0"}}) {
+    for (const auto& [name, value] :
+         {std::pair{"log_errors", "1"}, {"display_startup_errors", "0"}, {"html_errors", "0"}}) {
         zval entry;
         ZVAL_NEW_STR(&entry, zend_string_init(value, std::strlen(value), 1));
         zend_hash_str_update(configuration, name, std::strlen(name), &entry);

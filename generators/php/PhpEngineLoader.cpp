@@ -37,8 +37,7 @@ LoadedModule LoadModule() {
             loaded.failure = reason != nullptr ? reason : path;
             continue;
         }
-        loaded.create =
-            reinterpret_cast<ZzCreatePhpEngineProc>(dlsym(module, "ZzCreatePhpEngine"));
+        loaded.create = reinterpret_cast<ZzCreatePhpEngineProc>(dlsym(module, "ZzCreatePhpEngine"));
         if (loaded.create != nullptr) {
             return loaded;
         }

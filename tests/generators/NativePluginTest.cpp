@@ -94,11 +94,10 @@ TEST(NativePlugin, LibrariesThatCannotRunFailTheJobOnly) {
     const Case cases[] = {
         {"missing.so", "Błąd ładowania biblioteki NAME=[missing.so]: " + folder.plugins,
          "missing.so: cannot open shared object file: No such file or directory"},
-        {"gen_dll_missing", "Błąd ładowania biblioteki NAME=[gen_dll_missing]: ",
-         "No such file or directory"},
+        {"gen_dll_missing",
+         "Błąd ładowania biblioteki NAME=[gen_dll_missing]: ", "No such file or directory"},
         // The name comes from the database; it never loads outside plugins/.
-        {"../elsewhere/outside.so", "Błąd ładowania biblioteki NAME=[../elsewhere/outside.so]",
-         ""},
+        {"../elsewhere/outside.so", "Błąd ładowania biblioteki NAME=[../elsewhere/outside.so]", ""},
         {"/bin/true.so", "Błąd ładowania biblioteki NAME=[/bin/true.so]", ""},
         {"undefined.so", "Błąd ładowania biblioteki NAME=[undefined.so]: " + folder.plugins,
          "undefined symbol: zz_test_missing_symbol"},
@@ -208,6 +207,40 @@ TEST(NativePlugin, InProcessRunnerReleasesTheLibrary) {
     }
     plugin.UnloadDLL();
     EXPECT_FALSE(plugin.Loaded());
+}
+
+// A caller outside a job picks the folder the generator writes into.
+TEST(NativePlugin, CallerChoosesTheTargetFolder) {
+    ProgramFolder folder;
+    folder.InstallPlugin("sample", "faktura.so");
+    folder.InstallSampleScript("faktura.php");
+    const std::string target = folder.root + "podglad/";
+    std::filesystem::create_directories(target);
+    for (const std::string name : {"faktura.so", "faktura.php"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(target + "FV123.txt");
+        auto record = MakeRecord('D', folder.gen);
+        CaptureLog log;
+        const GeneratorRun run{*GeneratorKindOf(name), name, target, folder.Environment(),
+                               std::chrono::seconds(60)};
+        EXPECT_NO_THROW(RunGenerator(**record, run, log));
+        EXPECT_EQ(TextOf((*record)->Dir), ToCp1250(target));
+        EXPECT_TRUE(std::filesystem::exists(target + "FV123.txt"));
+        EXPECT_TRUE(folder.GeneratedFiles().empty());
+    }
+    auto record = MakeRecord('D', folder.gen);
+    CaptureLog log;
+    for (const std::string& bad :
+         {folder.root + "bez_ukosnika", "/" + std::string(255, 'a') + "/"}) {
+        try {
+            RunGenerator(**record, {GeneratorKind::Native, "faktura.so", bad, folder.Environment()},
+                         log);
+            ADD_FAILURE() << bad;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), "Niepoprawny folder docelowy generatora: " + bad);
+        }
+    }
+    EXPECT_EQ(GeneratorKindOf("faktura.txt"), std::nullopt);
 }
 
 TEST(NativePlugin, PluginKindFollowsTheName) {
