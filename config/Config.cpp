@@ -5,8 +5,8 @@
 
 #include "base/Encoding.h"
 #include "base/EventLog.h"
-#include "config/IniFile.h"
 #include "base/WorkDirs.h"
+#include "config/IniFile.h"
 
 namespace zz {
 namespace {
@@ -56,6 +56,11 @@ void TConfig::LoadConfig(const std::string& fileName) {
         v.smtplogin = Trim(text("smtplogin", ""));
         const std::string smtppass = ini.Read(kSection, "smtppass").value_or("");
         v.smtppass = smtppass.empty() ? "" : Trim(FromCp1250(UnscramblePassword(smtppass)));
+        v.generatortimeout =
+            ini.ReadInteger(kSection, "generatortimeout", kDefaultGeneratorTimeout);
+        if (v.generatortimeout < 0) {
+            v.generatortimeout = kDefaultGeneratorTimeout;
+        }
         SetValues(v);
 
         if (v.databaseip == kNotSet && v.databaseloc == kNotSet && v.login == kNotSet &&

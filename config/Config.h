@@ -1,9 +1,12 @@
 #pragma once
-// config.ini in the program folder: connection, balloon switch, global SMTP.
+// config.ini in the program folder: connection, balloon switch, global SMTP,
+// and the time limit of a generator run.
 #include <mutex>
 #include <string>
 
 namespace zz {
+
+inline constexpr int kDefaultGeneratorTimeout = 600;
 
 struct ConfigValues {
     std::string databaseip;
@@ -16,6 +19,10 @@ struct ConfigValues {
     std::string smtpfrom;
     std::string smtplogin;
     std::string smtppass;  // plain text
+    // Seconds one generator run may take before its process is killed; 0
+    // means no limit. Read only: an administrator's setting, kept in the file
+    // as written.
+    int generatortimeout = kDefaultGeneratorTimeout;
 };
 
 class TConfig {

@@ -1,5 +1,9 @@
 #include "generators/Generators.h"
 
+#include "base/Encoding.h"
+#include "base/Error.h"
+#include "config/Config.h"
+#include "documents/FieldKinds.h"
 #include "generators/GeneratorEnvironment.h"
 #include "generators/GeneratorLog.h"
 #include "generators/child/GeneratorProcess.h"
@@ -15,14 +19,39 @@ bool IsScriptPluginName(const std::string& plugName) {
     return !IsNativePluginName(plugName) && plugName.find("php") != std::string::npos;
 }
 
+std::optional<GeneratorKind> GeneratorKindOf(const std::string& plugName) {
+    if (IsNativePluginName(plugName)) {
+        return GeneratorKind::Native;
+    }
+    if (IsScriptPluginName(plugName)) {
+        return GeneratorKind::Script;
+    }
+    return std::nullopt;
+}
+
+std::chrono::seconds ConfiguredGeneratorTimeout() {
+    return std::chrono::seconds(AppConfig().Values().generatortimeout);
+}
+
 void RunDllPlugin(TGenerateInfo& info, const std::string& plugName) {
     RunInGeneratorChild(GeneratorKind::Native, info, plugName,
-                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink());
+                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink(),
+                        ConfiguredGeneratorTimeout());
 }
 
 void RunScriptPlugin(TGenerateInfo& info, const std::string& plugName) {
     RunInGeneratorChild(GeneratorKind::Script, info, plugName,
-                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink());
+                        GeneratorEnvironment::ForJob(info.JobId), EventLogSink(),
+                        ConfiguredGeneratorTimeout());
+}
+
+void RunGenerator(TGenerateInfo& info, const GeneratorRun& run, IGeneratorLog& log) {
+    const std::string dir = ToCp1250(run.targetDir);
+    if (dir.empty() || dir.back() != '/' || dir.size() > sizeof info.Dir - 1) {
+        throw Error("Niepoprawny folder docelowy generatora: " + run.targetDir);
+    }
+    SetText(info.Dir, dir);
+    RunInGeneratorChild(run.kind, info, run.plugName, run.environment, log, run.timeout);
 }
 
 }  // namespace zz

@@ -1,9 +1,12 @@
 #include "generators/child/Frames.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "base/Error.h"
@@ -12,40 +15,78 @@ namespace zz {
 
 namespace {
 
-constexpr std::uint32_t kMaxPayload = 512u * 1024u * 1024u;
+// Waits until fd is ready for events; false when the deadline passed first.
+// An error or hang-up counts as ready: the next call on fd reports it.
+bool WaitReady(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - DeadlineClock::now())
+                    .count();
+            if (left <= 0) {
+                return false;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return true;
+        }
+    }
+}
 
-bool SendAll(int fd, const char* data, std::size_t size) {
+enum class Transfer { Done, End, Broken, Timeout };
+
+// Both work on blocking and non-blocking sockets alike: each call that would
+// block waits in poll, which is where the deadline is kept.
+Transfer SendAll(int fd, const char* data, std::size_t size, const Deadline& deadline) {
     while (size > 0) {
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!WaitReady(fd, POLLOUT, deadline)) {
+                    return Transfer::Timeout;
+                }
+                continue;
+            }
+            return Transfer::Broken;
         }
         data += sent;
         size -= static_cast<std::size_t>(sent);
     }
-    return true;
+    return Transfer::Done;
 }
 
-// Returns the number of bytes read (less than size only at end of stream).
-std::size_t ReceiveAll(int fd, char* data, std::size_t size) {
-    std::size_t done = 0;
+// done counts the bytes read; End or Broken with done < size when the stream
+// ended or broke first.
+Transfer ReceiveAll(int fd, char* data, std::size_t size, std::size_t& done,
+                    const Deadline& deadline) {
+    done = 0;
     while (done < size) {
-        const ssize_t got = ::recv(fd, data + done, size - done, 0);
+        const ssize_t got = ::recv(fd, data + done, size - done, MSG_DONTWAIT);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            break;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!WaitReady(fd, POLLIN, deadline)) {
+                    return Transfer::Timeout;
+                }
+                continue;
+            }
+            return Transfer::Broken;
         }
         if (got == 0) {
-            break;
+            return Transfer::End;
         }
         done += static_cast<std::size_t>(got);
     }
-    return done;
+    return Transfer::Done;
 }
 
 void PutU32(char* out, std::uint32_t value) {
@@ -64,32 +105,43 @@ std::uint32_t GetU32(const char* in) {
 
 }  // namespace
 
-bool SendFrame(int fd, FrameType type, std::string_view payload) {
+bool SendFrame(int fd, FrameType type, std::string_view payload, const Deadline& deadline) {
     char header[5];
     header[0] = static_cast<char>(type);
     PutU32(header + 1, static_cast<std::uint32_t>(payload.size()));
-    return SendAll(fd, header, sizeof header) && SendAll(fd, payload.data(), payload.size());
+    return SendAll(fd, header, sizeof header, deadline) == Transfer::Done &&
+           SendAll(fd, payload.data(), payload.size(), deadline) == Transfer::Done;
 }
 
-bool ReceiveFrame(int fd, FrameType& type, std::string& payload) {
+FrameRead ReceiveFrame(int fd, FrameType& type, std::string& payload, std::uint32_t maxPayload,
+                       const Deadline& deadline) {
     char header[5];
-    const std::size_t got = ReceiveAll(fd, header, sizeof header);
-    if (got == 0) {
-        return false;
+    std::size_t got = 0;
+    Transfer transfer = ReceiveAll(fd, header, sizeof header, got, deadline);
+    if (transfer == Transfer::Timeout) {
+        return FrameRead::Timeout;
     }
-    if (got < sizeof header) {
+    if (transfer != Transfer::Done) {
+        if (got == 0) {
+            return FrameRead::End;
+        }
         throw Error("Przerwana ramka procesu generatora");
     }
     const std::uint32_t size = GetU32(header + 1);
-    if (size > kMaxPayload) {
-        throw Error("Zbyt duża ramka procesu generatora");
+    if (size > maxPayload) {
+        throw Error("Ramka procesu generatora ma " + std::to_string(size) +
+                    " bajtów, więcej niż dopuszczalne " + std::to_string(maxPayload));
     }
     type = static_cast<FrameType>(header[0]);
     payload.resize(size);
-    if (ReceiveAll(fd, payload.data(), size) < size) {
+    transfer = ReceiveAll(fd, payload.data(), size, got, deadline);
+    if (transfer == Transfer::Timeout) {
+        return FrameRead::Timeout;
+    }
+    if (transfer != Transfer::Done) {
         throw Error("Przerwana ramka procesu generatora");
     }
-    return true;
+    return FrameRead::Frame;
 }
 
 void PayloadWriter::U32(std::uint32_t value) {

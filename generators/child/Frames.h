@@ -2,8 +2,11 @@
 // Framing of the conversation between the server and its generator child
 // over one stream socket: each frame is a type byte, a 32-bit little-endian
 // payload length and the payload. Payloads are built and read with the
-// two small codecs below.
+// two small codecs below. The server reads with a deadline and a size limit,
+// so that a child that hangs or announces a huge frame cannot hold it.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +19,20 @@ enum class FrameType : std::uint8_t {
     Result = 'D',    // child -> server: the outcome and the record as left
 };
 
-// Both return false when the peer is gone or the stream broke.
-bool SendFrame(int fd, FrameType type, std::string_view payload);
-// false at a clean end of stream before a frame; throws zz::Error on a frame
-// cut short or larger than the limit.
-bool ReceiveFrame(int fd, FrameType& type, std::string& payload);
+using DeadlineClock = std::chrono::steady_clock;
+// No value: wait as long as it takes.
+using Deadline = std::optional<DeadlineClock::time_point>;
+
+// false when the peer is gone, the stream broke or the deadline passed.
+bool SendFrame(int fd, FrameType type, std::string_view payload, const Deadline& deadline = {});
+
+enum class FrameRead { Frame, End, Timeout };
+
+// End at a clean end of stream before a frame, Timeout when the deadline
+// passed first. Throws zz::Error on a frame cut short or one announcing more
+// than maxPayload bytes (refused before anything of that size is allocated).
+FrameRead ReceiveFrame(int fd, FrameType& type, std::string& payload, std::uint32_t maxPayload,
+                       const Deadline& deadline = {});
 
 class PayloadWriter {
 public:

@@ -1,23 +1,20 @@
 #include "generators/child/GeneratorProcess.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "base/Error.h"
-#include "generators/child/GeneratorRequest.h"
 #include "base/WorkDirs.h"
-
-extern char** environ;
+#include "generators/child/BoundedLog.h"
+#include "generators/child/ChildProcess.h"
+#include "generators/child/GeneratorRequest.h"
 
 namespace zz {
 
@@ -56,18 +53,7 @@ std::string Describe(GeneratorKind kind, const std::string& plugName) {
     return (kind == GeneratorKind::Native ? "wtyczki NAME=[" : "skryptu NAME=[") + plugName + "]";
 }
 
-int WaitForChild(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return status;
-}
-
-std::string EndWithoutResult(GeneratorKind kind, const std::string& plugName, int status) {
-    const std::string who = "Proces generatora " + Describe(kind, plugName);
+std::string EndWithoutResult(const std::string& who, int status) {
     if (status >= 0 && WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         return who + " został przerwany sygnałem " + std::to_string(signal) + " (" +
@@ -78,6 +64,55 @@ std::string EndWithoutResult(GeneratorKind kind, const std::string& plugName, in
                " bez zwrócenia wyniku";
     }
     return who + " zakończył się bez zwrócenia wyniku";
+}
+
+// What the server read from the child before it stopped reading.
+struct ChildReport {
+    std::optional<GeneratorOutcome> outcome;
+    bool timedOut = false;
+    bool ended = false;         // the channel closed before a result
+    std::string protocolError;  // refused or malformed data
+};
+
+// Reads log lines until the first result, the end of the channel, the
+// deadline or data the server refuses.
+ChildReport ReadUntilResult(int channel, TGenerateInfo& info, IGeneratorLog& log,
+                            const Deadline& deadline) {
+    ChildReport report;
+    const std::uint32_t limit = ChildFrameLimit(info);
+    try {
+        FrameType type;
+        std::string payload;
+        for (;;) {
+            const FrameRead read = ReceiveFrame(channel, type, payload, limit, deadline);
+            if (read == FrameRead::Timeout) {
+                report.timedOut = true;
+                return report;
+            }
+            if (read == FrameRead::End) {
+                report.ended = true;
+                return report;
+            }
+            PayloadReader in(payload);
+            if (type == FrameType::Log) {
+                const char kind = static_cast<char>(in.U8());
+                log.Add(in.Text(), kind == 'S' ? 'S' : 'L');
+            } else if (type == FrameType::LogError) {
+                std::string source = in.Text();
+                log.Error(source, in.Text());
+            } else if (type == FrameType::Result) {
+                // Whatever else comes (a forked copy of the child, a helper
+                // writing on the channel) is never read.
+                report.outcome = ApplyResult(in, info);
+                return report;
+            } else {
+                throw Error("Nieznany rodzaj ramki procesu generatora");
+            }
+        }
+    } catch (const Error& error) {
+        report.protocolError = error.what();
+    }
+    return report;
 }
 
 }  // namespace
@@ -103,8 +138,13 @@ std::string GeneratorExecutable() {
 }
 
 void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::string& plugName,
-                         const GeneratorEnvironment& environment, IGeneratorLog& log) {
+                         const GeneratorEnvironment& environment, IGeneratorLog& log,
+                         std::chrono::seconds timeout) {
+    const Deadline deadline = timeout > std::chrono::seconds::zero()
+                                  ? Deadline(DeadlineClock::now() + timeout)
+                                  : std::nullopt;
     const std::string executable = GeneratorExecutable();
+    const std::string who = "Proces generatora " + Describe(kind, plugName);
 
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -112,77 +152,35 @@ void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::str
     }
     FileDescriptor ours(pair[0]);
     FileDescriptor theirs(pair[1]);
-
-    // The child talks on descriptor 3; its standard input and output are
-    // /dev/null so that nothing a plugin prints can disturb the server.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), 3);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string parentPid = std::to_string(::getpid());
-    std::vector<char*> argv = {const_cast<char*>(executable.c_str()),
-                               const_cast<char*>(parentPid.c_str()), nullptr};
-    // The child starts with default signal handling and nothing blocked,
-    // whatever the calling thread has set up.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawnError =
-        ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    GeneratorChildProcess child(executable, theirs.Get());
     theirs.Close();
-    if (spawnError != 0) {
-        throw Error("Nie można uruchomić procesu generatora " + executable + ": " +
-                    std::strerror(spawnError));
-    }
 
     PayloadWriter request;
     WriteRequest(request, GeneratorRequest{kind, plugName, environment}, info);
     // A child that died early shows up below as an end without a result.
-    SendFrame(ours.Get(), FrameType::Request, request.Data());
+    SendFrame(ours.Get(), FrameType::Request, request.Data(), deadline);
 
-    std::optional<GeneratorOutcome> outcome;
-    std::string protocolError;
-    try {
-        FrameType type;
-        std::string payload;
-        while (ReceiveFrame(ours.Get(), type, payload)) {
-            PayloadReader in(payload);
-            if (type == FrameType::Log) {
-                const char kind = static_cast<char>(in.U8());
-                log.Add(in.Text(), kind);
-            } else if (type == FrameType::LogError) {
-                std::string source = in.Text();
-                log.Error(source, in.Text());
-            } else if (type == FrameType::Result) {
-                outcome = ApplyResult(in, info);
-            }
-        }
-    } catch (const Error& error) {
-        protocolError = error.what();
-        ::kill(pid, SIGKILL);
+    BoundedLog bounded(log, Describe(kind, plugName));
+    ChildReport report = ReadUntilResult(ours.Get(), info, bounded, deadline);
+    if (report.ended && !child.WaitForExit(deadline)) {
+        report.timedOut = true;  // closed its channel but went on running
     }
     ours.Close();
-    const int status = WaitForChild(pid);
+    const int status = child.End();
+    bounded.Finish();
 
-    if (!outcome) {
-        std::string message = EndWithoutResult(kind, plugName, status);
-        if (!protocolError.empty()) {
-            message += ": " + protocolError;
-        }
-        throw Error(message);
+    if (report.timedOut) {
+        throw Error(who + " przekroczył limit czasu " + std::to_string(timeout.count()) +
+                    " s i został zakończony");
     }
-    if (!outcome->ok) {
-        throw Error(outcome->message);
+    if (!report.protocolError.empty()) {
+        throw Error(who + " został zakończony: " + report.protocolError);
+    }
+    if (!report.outcome) {
+        throw Error(EndWithoutResult(who, status));
+    }
+    if (!report.outcome->ok) {
+        throw Error(report.outcome->message);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The server's side of the generator child: finds the executable, starts it
 // for one job, forwards its log lines and takes back the record.
+#include <chrono>
 #include <string>
 
 #include "generators/GeneratorEnvironment.h"
@@ -18,11 +19,15 @@ inline constexpr const char* kGeneratorFileName = "zavuzada-generator";
 std::string GeneratorExecutable();
 
 // Runs the generator of kind for the record in a child process. Log lines of
-// the run reach log as they come. On return the record holds every fixed
-// field as the generator left it. Throws zz::Error with the generator's
-// message, or with a message naming the plugin and the signal or exit code
-// when the child ended without a result.
+// the run reach log as they come, cut and counted (BoundedLog). The first
+// result ends the run: the child's process group is killed and the child
+// reaped, whatever a plugin left running. A timeout above zero limits the
+// whole run. On return the record holds every fixed field as the generator
+// left it. Throws zz::Error with the generator's message, or with a message
+// naming the plugin and the time limit, the refused data, or the signal or
+// exit code of a child that ended without a result.
 void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::string& plugName,
-                         const GeneratorEnvironment& environment, IGeneratorLog& log);
+                         const GeneratorEnvironment& environment, IGeneratorLog& log,
+                         std::chrono::seconds timeout = std::chrono::seconds::zero());
 
 }  // namespace zz

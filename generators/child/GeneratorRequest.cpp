@@ -1,6 +1,7 @@
 #include "generators/child/GeneratorRequest.h"
 
 #include "base/Error.h"
+#include "generators/child/BoundedLog.h"
 
 namespace zz {
 
@@ -60,6 +61,14 @@ GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info) {
         ApplyRecordResult(in, info);
     }
     return outcome;
+}
+
+std::uint32_t ChildFrameLimit(const TGenerateInfo& info) {
+    // Room for the outcome's bytes and a cut message (at most 4 bytes of
+    // UTF-8 per character), or for a log frame of a cut source and line.
+    constexpr std::size_t kTexts = 64 * 1024;
+    static_assert(kTexts > 4 * (kMaxLogLineChars + kMaxLogSourceChars) + 64);
+    return static_cast<std::uint32_t>(kTexts + RecordResultSize(info));
 }
 
 }  // namespace zz

@@ -163,6 +163,14 @@ void WriteRecordResult(PayloadWriter& out, RecordImage& image) {
     }
 }
 
+std::size_t RecordResultSize(const TGenerateInfo& info) {
+    std::size_t size = sizeof info;
+    for (const auto& slot : Arrays()) {
+        size += 4 + CountOf(&info, slot.offset) * slot.element.size;
+    }
+    return size;
+}
+
 void ApplyRecordResult(PayloadReader& in, TGenerateInfo& info) {
     static const std::vector<std::size_t> pointers = TopLevelPointers();
     CopyFixed(&info, in.Take(sizeof info).data(), sizeof info, pointers);

@@ -42,5 +42,8 @@ void ReadRecord(PayloadReader& in, RecordImage& image);
 // its own string and array pointers.
 void WriteRecordResult(PayloadWriter& out, RecordImage& image);
 void ApplyRecordResult(PayloadReader& in, TGenerateInfo& info);
+// The size WriteRecordResult gives for a record with info's arrays: the
+// bound the server sets on the child's result.
+std::size_t RecordResultSize(const TGenerateInfo& info);
 
 }  // namespace zz

@@ -1,11 +1,41 @@
 #include "generators/native/NativePlugin.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <typeinfo>
 
 #include "base/Encoding.h"
 #include "base/Error.h"
 
 namespace zz {
+
+namespace {
+
+// The type (demangled) and, for a std::exception, the message of the
+// exception being handled.
+std::string DescribeCurrentException() {
+    std::string type = "nieznanego typu";
+    if (const std::type_info* info = abi::__cxa_current_exception_type()) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(info->name(), nullptr, nullptr, &status), std::free);
+        type = status == 0 && name ? name.get() : info->name();
+    }
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return type + ": " + FromCp1250(error.what());  // a plugin's text
+    } catch (...) {
+        return type;
+    }
+}
+
+}  // namespace
 
 bool IsPlainPluginName(const std::string& plugName) {
     return !plugName.empty() && plugName != "." && plugName != ".." &&
@@ -30,7 +60,10 @@ void TNativePlugin::LoadDLL(const std::string& plugName) {
     const std::string path = pluginsDir_ + plugName;
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
-        throw Error(loadError);
+        // The loader's reason: a missing file, a wrong format, the undefined
+        // symbol that stops the library from loading.
+        const char* reason = dlerror();
+        throw Error(reason != nullptr ? loadError + ": " + reason : loadError);
     }
     entry_ = reinterpret_cast<TGenerateDocProc>(dlsym(handle_, "GenerateDoc"));
     if (entry_ == nullptr) {
@@ -53,7 +86,17 @@ void TNativePlugin::RunDllPlugin(TGenerateInfo& info, const std::string& plugNam
         ~Unload() { plugin.UnloadDLL(); }
     } unload{*this};
     LoadDLL(plugName);
-    entry_(&info);
+    // An exception thrown by the plugin is read and destroyed here, while its
+    // type and code are still loaded; only then is the library released.
+    std::optional<std::string> thrown;
+    try {
+        entry_(&info);
+    } catch (...) {
+        thrown = "Wtyczka NAME=[" + plugName + "] zgłosiła wyjątek " + DescribeCurrentException();
+    }
+    if (thrown) {
+        throw Error(*thrown);
+    }
     if (info.PluginError != 0) {
         throw Error(PluginErrorText(info));
     }

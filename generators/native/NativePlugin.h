@@ -17,12 +17,14 @@ public:
     TNativePlugin(const TNativePlugin&) = delete;
     TNativePlugin& operator=(const TNativePlugin&) = delete;
 
-    // Loads pluginsDir + plugName and finds GenerateDoc; throws zz::Error.
+    // Loads pluginsDir + plugName and finds GenerateDoc; throws zz::Error,
+    // with the loader's reason after the load error when it gave one.
     void LoadDLL(const std::string& plugName);
     // Forgets the entry point and releases the library; never throws.
     void UnloadDLL();
     // LoadDLL, GenerateDoc(&info), the PluginError check, UnloadDLL (also
-    // after a failure). Throws zz::Error with the plugin's own message.
+    // after a failure). Throws zz::Error with the plugin's own message, or
+    // naming the type (and what()) of an exception GenerateDoc threw.
     void RunDllPlugin(TGenerateInfo& info, const std::string& plugName);
 
     bool Loaded() const { return handle_ != nullptr; }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/Error.h"
 
@@ -71,15 +72,29 @@ void RegisterServerVariables(zval* trackVars) {
 }
 
 void ErrorCallback(int type, zend_string* file, const uint32_t line, zend_string* message) {
-    if (g_settings != nullptr && g_settings->onError) {
+    // Warnings and notices that the script silenced (with @ or
+    // error_reporting()) are not reported; errors that end the script are.
+    const int level = type & E_ALL;
+    const bool reported = PhpEngine::IsErrorLevel(level) || (EG(error_reporting) & level) != 0;
+    if (reported && g_settings != nullptr && g_settings->onError) {
         Guarded([&] {
-            g_settings->onError(type & E_ALL, std::string(ZSTR_VAL(message), ZSTR_LEN(message)),
-                                line);
+            g_settings->onError(level, std::string(ZSTR_VAL(message), ZSTR_LEN(message)), line);
         });
     }
     // The engine's own handler still runs: it unwinds the script after a
     // fatal error. Its display goes to the discarded output, logging is off.
     g_originalErrorCb(type, file, line, message);
+}
+
+// Defaults under php.ini: errors of the engine's start are logged (through
+// log_message) rather than displayed; php.ini may still say otherwise.
+void IniDefaults(HashTable* configuration) {
+    for (const auto& [name, value] :
+         {std::pair{"log_errors", "1"}, {"display_startup_errors", "0"}, {"html_errors", "0"}}) {
+        zval entry;
+        ZVAL_NEW_STR(&entry, zend_string_init(value, std::strlen(value), 1));
+        zend_hash_str_update(configuration, name, std::strlen(name), &entry);
+    }
 }
 
 void SetIni(const char* name, const char* value) {
@@ -104,15 +119,20 @@ void EmbedPhpEngine::Start() {
     php_embed_module.php_ini_path_override = iniDirBuffer_.data();
     php_embed_module.ub_write = DiscardOutput;
     php_embed_module.log_message = LogMessage;
+    php_embed_module.ini_defaults = IniDefaults;
     php_embed_module.register_server_variables = RegisterServerVariables;
 
+    // The log callback works from the start: warnings of the engine's start
+    // (an extension named in php.ini that does not load) reach the log.
+    g_engine = this;
+    g_settings = &settings_;
     static char programName[] = "zavuzada-generator";
     static char* argv[] = {programName, nullptr};
     if (php_embed_init(1, argv) != SUCCESS) {
+        g_engine = nullptr;
+        g_settings = nullptr;
         return;
     }
-    g_engine = this;
-    g_settings = &settings_;
     running_ = true;
     SetIni("html_errors", "0");
     SetIni("log_errors", "0");

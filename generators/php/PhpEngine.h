@@ -15,10 +15,13 @@ namespace zz {
 struct PhpEngineSettings {
     // Folder searched for php.ini (and, by extension_dir there, extensions).
     std::string iniDir;
-    // Every error, warning and notice of the engine once started: the PHP
-    // level (E_* bit), the message as PHP gives it and the line.
+    // Every error of the engine once started, and every warning and notice
+    // that the script's error_reporting (and the @ operator) lets through:
+    // the PHP level (E_* bit), the message as PHP gives it and the line.
     std::function<void(int level, const std::string& message, std::uint32_t line)> onError;
-    // Messages the engine logs (error_log() without a destination).
+    // Messages the engine logs: error_log() without a destination, and the
+    // errors and warnings of the engine's start (an extension that does not
+    // load), which come before the error callback can be set.
     std::function<void(const std::string& text)> onLog;
 };
 
@@ -46,7 +49,10 @@ public:
     }
 };
 
-// A new engine, not started; nullptr when the PHP module cannot be loaded.
+inline constexpr const char* kPhpEngineLoadError = "Błąd ładowania silnika PHP";
+
+// A new engine, not started. Throws zz::Error with kPhpEngineLoadError and
+// the loader's reason when the PHP module cannot be loaded.
 std::unique_ptr<PhpEngine> CreatePhpEngine(PhpEngineSettings settings);
 
 // File name of the module, and the symbol it exports.

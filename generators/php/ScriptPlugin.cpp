@@ -31,11 +31,9 @@ void RunScriptPluginHere(const TGenerateInfo& info, const std::string& plugName,
     const std::unique_ptr<PhpEngine> engine = CreatePhpEngine(std::move(settings));
 
     WritePhpIniExtensionDir(environment.phpDir);
-    if (engine != nullptr) {
-        engine->Start();
-    }
-    if (engine == nullptr || !engine->Running()) {
-        throw Error("Błąd ładowania silnika PHP");
+    engine->Start();
+    if (!engine->Running()) {
+        throw Error(kPhpEngineLoadError);
     }
 
     const std::string script = environment.pluginsDir + plugName;

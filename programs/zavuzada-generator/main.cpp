@@ -1,7 +1,8 @@
 // zavuzada-generator: runs one job's generator apart from the server. The
 // server starts it with its own process id as the only argument and talks
 // on descriptor 3: one request in, log lines and one result out. Whatever
-// the plugin does to this process (crash, exit), the server goes on.
+// the plugin does to this process (crash, exit, hang, fork), the server goes
+// on: it reads up to the first result only, and ends this process's group.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,6 +15,7 @@
 #include "base/Error.h"
 #include "generators/GeneratorLog.h"
 #include "generators/RunGenerator.h"
+#include "generators/child/BoundedLog.h"
 #include "generators/child/Frames.h"
 #include "generators/child/GeneratorRequest.h"
 
@@ -21,24 +23,37 @@ namespace {
 
 constexpr int kChannel = 3;
 
-// Log lines travel back to the server as frames, in the order written.
+// This process; a copy a plugin forks has another id and never writes on
+// the channel, so that its frames cannot mix with ours or stand in for our
+// result.
+pid_t g_self = 0;
+
+bool IsForkedCopy() {
+    return ::getpid() != g_self;
+}
+
+// Log lines travel back to the server as frames, in the order written, cut
+// to the length the server keeps.
 class ChannelLog final : public zz::IGeneratorLog {
 public:
     void Add(const std::string& message, char kind) override {
         zz::PayloadWriter out;
         out.U8(static_cast<std::uint8_t>(kind));
-        out.Text(message);
+        out.Text(zz::CutLogText(message));
         Send(zz::FrameType::Log, out);
     }
     void Error(const std::string& source, const std::string& message) override {
         zz::PayloadWriter out;
-        out.Text(source);
-        out.Text(message);
+        out.Text(zz::CutLogText(source, zz::kMaxLogSourceChars));
+        out.Text(zz::CutLogText(message));
         Send(zz::FrameType::LogError, out);
     }
 
 private:
     static void Send(zz::FrameType type, const zz::PayloadWriter& out) {
+        if (IsForkedCopy()) {
+            return;
+        }
         if (!zz::SendFrame(kChannel, type, out.Data())) {
             _exit(3);  // the server is gone
         }
@@ -53,6 +68,7 @@ int main(int argc, char** argv) {
     }
     // End together with the server, whatever the plugin is doing.
     const pid_t server = static_cast<pid_t>(std::atol(argv[1]));
+    g_self = ::getpid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != server) {
         return 2;
@@ -70,7 +86,9 @@ int main(int argc, char** argv) {
     zz::FrameType type;
     std::string payload;
     try {
-        if (!zz::ReceiveFrame(kChannel, type, payload) || type != zz::FrameType::Request) {
+        if (zz::ReceiveFrame(kChannel, type, payload, zz::kMaxRequestPayload) !=
+                zz::FrameRead::Frame ||
+            type != zz::FrameType::Request) {
             return 2;
         }
     } catch (const std::exception&) {
@@ -91,8 +109,14 @@ int main(int argc, char** argv) {
         outcome = {false, error.what()};
     } catch (const std::exception& error) {
         outcome = {false, error.what()};
+    } catch (...) {
+        outcome = {false, "Generator zgłosił nieznany wyjątek"};
+    }
+    if (IsForkedCopy()) {
+        _exit(0);  // a plugin's fork came back here: only the original answers
     }
 
+    outcome.message = zz::CutLogText(outcome.message);
     zz::PayloadWriter result;
     zz::WriteResult(result, outcome, recordRead ? &image : nullptr);
     const bool sent = zz::SendFrame(kChannel, zz::FrameType::Result, result.Data());

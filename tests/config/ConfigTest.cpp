@@ -122,6 +122,11 @@ TEST_F(ConfigTest, ValuesAsReadFromTheFile) {
         {"login= SYSDBA ", [](auto& v) { EXPECT_EQ(v.login, " SYSDBA "); }},
         {"login=\xa3ukasz", [](auto& v) { EXPECT_EQ(v.login, "Łukasz"); }},  // Windows-1250
         {"LOGIN=wielkie", [](auto& v) { EXPECT_EQ(v.login, "wielkie"); }},
+        {"", [](auto& v) { EXPECT_EQ(v.generatortimeout, 600); }},
+        {"generatortimeout=2", [](auto& v) { EXPECT_EQ(v.generatortimeout, 2); }},
+        {"generatortimeout=0", [](auto& v) { EXPECT_EQ(v.generatortimeout, 0); }},
+        {"generatortimeout=-5", [](auto& v) { EXPECT_EQ(v.generatortimeout, 600); }},
+        {"generatortimeout=dużo", [](auto& v) { EXPECT_EQ(v.generatortimeout, 600); }},
     };
     for (const auto& c : cases) {
         WriteIni("[Config]\r\n" + c.line + "\r\ndatabaseip=x\r\n");  // the first line of a key wins

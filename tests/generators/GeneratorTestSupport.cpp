@@ -1,12 +1,15 @@
 #include "tests/generators/GeneratorTestSupport.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,63 @@ std::vector<std::string> ProgramFolder::GeneratedFiles() const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+// State and process group from /proc/<pid>/stat; false when the process is
+// gone.
+bool ReadStat(const std::string& pid, char& state, int& group) {
+    const std::string stat = ReadFile("/proc/" + pid + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return false;
+    }
+    std::istringstream rest(stat.substr(close + 2));
+    int parent = 0;
+    rest >> state >> parent >> group;
+    return static_cast<bool>(rest);
+}
+
+}  // namespace
+
+std::vector<int> LiveProcessesInGroup(int group) {
+    std::vector<int> live;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        char state = 0;
+        int itsGroup = 0;
+        if (ReadStat(name, state, itsGroup) && itsGroup == group && state != 'Z') {
+            live.push_back(std::stoi(name));
+        }
+    }
+    return live;
+}
+
+bool IsLiveProcess(int pid) {
+    char state = 0;
+    int group = 0;
+    return ReadStat(std::to_string(pid), state, group) && state != 'Z';
+}
+
+bool WaitUntil(const std::function<bool()>& check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+long PeakRssKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // A program folder of its own per test (plugins/, php/, a working folder),
 // the built plugins to copy into it, and a log that keeps what it is told.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,16 @@ public:
     void WriteScript(const std::string& name, const std::string& text) const;
     std::vector<std::string> GeneratedFiles() const;  // names in gen, sorted
 };
+
+// Processes of the group that have not ended (zombies count as ended).
+std::vector<int> LiveProcessesInGroup(int group);
+bool IsLiveProcess(int pid);
+// Waits until the check holds, up to 20 s (a guard against hanging, not a
+// measurement); returns the last result of the check.
+bool WaitUntil(const std::function<bool()>& check);
+
+// The peak resident set size of this process so far, in KiB.
+long PeakRssKiB();
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);

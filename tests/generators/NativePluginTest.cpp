@@ -80,35 +80,53 @@ TEST(NativePlugin, LibrariesThatCannotRunFailTheJobOnly) {
     folder.InstallPlugin("no_entry", "no_entry.so");
     folder.InstallPlugin("crash", "crash.so");
     folder.InstallPlugin("exit", "exit.so");
+    folder.InstallPlugin("undefined", "undefined.so");
+    folder.InstallPlugin("throw_own", "throw_own.so");
+    folder.InstallPlugin("throw_std", "throw_std.so");
     folder.InstallPlugin("noop", "good.so");
     std::filesystem::create_directories(folder.root + "elsewhere");
     folder.InstallPlugin("noop", "../elsewhere/outside.so");
     struct Case {
         std::string name;
-        std::string message;  // exact, or the start when prefix is set
-        bool prefix;
+        std::string message;  // the whole message, or its start when reason is set
+        std::string reason;   // the loader's words that follow
     };
     const Case cases[] = {
-        {"missing.so", "Błąd ładowania biblioteki NAME=[missing.so]", false},
-        {"gen_dll_missing", "Błąd ładowania biblioteki NAME=[gen_dll_missing]", false},
+        {"missing.so", "Błąd ładowania biblioteki NAME=[missing.so]: " + folder.plugins,
+         "missing.so: cannot open shared object file: No such file or directory"},
+        {"gen_dll_missing",
+         "Błąd ładowania biblioteki NAME=[gen_dll_missing]: ", "No such file or directory"},
         // The name comes from the database; it never loads outside plugins/.
-        {"../elsewhere/outside.so", "Błąd ładowania biblioteki NAME=[../elsewhere/outside.so]",
-         false},
-        {"/bin/true.so", "Błąd ładowania biblioteki NAME=[/bin/true.so]", false},
-        {"no_entry.so", "Biblioteka NAME=[no_entry.so] nie udostępnia funkcji GenerateDoc", false},
+        {"../elsewhere/outside.so", "Błąd ładowania biblioteki NAME=[../elsewhere/outside.so]", ""},
+        {"/bin/true.so", "Błąd ładowania biblioteki NAME=[/bin/true.so]", ""},
+        {"undefined.so", "Błąd ładowania biblioteki NAME=[undefined.so]: " + folder.plugins,
+         "undefined symbol: zz_test_missing_symbol"},
+        {"no_entry.so", "Biblioteka NAME=[no_entry.so] nie udostępnia funkcji GenerateDoc", ""},
+        {"throw_own.so", "Wtyczka NAME=[throw_own.so] zgłosiła wyjątek faktura::PluginFault", ""},
+        {"throw_std.so",
+         "Wtyczka NAME=[throw_std.so] zgłosiła wyjątek faktura::PluginFailure: brak danych "
+         "kontrahenta",
+         ""},
         {"crash.so",
          "Proces generatora wtyczki NAME=[crash.so] został przerwany sygnałem 11 (Segmentation "
          "fault)",
-         false},
+         ""},
         {"exit.so",
          "Proces generatora wtyczki NAME=[exit.so] zakończył się kodem wyjścia 3 bez zwrócenia "
          "wyniku",
-         false},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto record = MakeRecord('D', folder.gen);
-        EXPECT_EQ(RunNative(folder, **record, c.name), c.message);
+        const auto failure = RunNative(folder, **record, c.name);
+        ASSERT_TRUE(failure.has_value());
+        if (c.reason.empty()) {
+            EXPECT_EQ(*failure, c.message);
+        } else {
+            EXPECT_EQ(failure->rfind(c.message, 0), 0u) << *failure;
+            EXPECT_NE(failure->find(c.reason), std::string::npos) << *failure;
+        }
     }
     // The server goes on: the next job runs normally.
     auto record = MakeRecord('D', folder.gen);
@@ -189,6 +207,40 @@ TEST(NativePlugin, InProcessRunnerReleasesTheLibrary) {
     }
     plugin.UnloadDLL();
     EXPECT_FALSE(plugin.Loaded());
+}
+
+// A caller outside a job picks the folder the generator writes into.
+TEST(NativePlugin, CallerChoosesTheTargetFolder) {
+    ProgramFolder folder;
+    folder.InstallPlugin("sample", "faktura.so");
+    folder.InstallSampleScript("faktura.php");
+    const std::string target = folder.root + "podglad/";
+    std::filesystem::create_directories(target);
+    for (const std::string name : {"faktura.so", "faktura.php"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(target + "FV123.txt");
+        auto record = MakeRecord('D', folder.gen);
+        CaptureLog log;
+        const GeneratorRun run{*GeneratorKindOf(name), name, target, folder.Environment(),
+                               std::chrono::seconds(60)};
+        EXPECT_NO_THROW(RunGenerator(**record, run, log));
+        EXPECT_EQ(TextOf((*record)->Dir), ToCp1250(target));
+        EXPECT_TRUE(std::filesystem::exists(target + "FV123.txt"));
+        EXPECT_TRUE(folder.GeneratedFiles().empty());
+    }
+    auto record = MakeRecord('D', folder.gen);
+    CaptureLog log;
+    for (const std::string& bad :
+         {folder.root + "bez_ukosnika", "/" + std::string(255, 'a') + "/"}) {
+        try {
+            RunGenerator(**record, {GeneratorKind::Native, "faktura.so", bad, folder.Environment()},
+                         log);
+            ADD_FAILURE() << bad;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), "Niepoprawny folder docelowy generatora: " + bad);
+        }
+    }
+    EXPECT_EQ(GeneratorKindOf("faktura.txt"), std::nullopt);
 }
 
 TEST(NativePlugin, PluginKindFollowsTheName) {

@@ -270,6 +270,58 @@ TEST(ScriptPlugin, PhpIniGetsExtensionDirAndKeepsTheRest) {
     EXPECT_NE(created.find("extension_dir=\"" + folder.php + "\""), std::string::npos);
 }
 
+// An extension is enabled by one line in php/php.ini, its library lying in
+// php/ (extension_dir); one that is missing leaves a log line naming it.
+TEST(ScriptPlugin, ExtensionNamedInPhpIniLoadsAndAMissingOneIsLogged) {
+    ProgramFolder folder;
+    std::filesystem::copy_file(std::string(ZZ_PHP_EXTENSION_DIR) + "/mbstring.so",
+                               folder.php + "mbstring.so");
+    WriteFile(folder.php + "php.ini", "[PHP]\r\nextension=mbstring\r\n");
+    folder.WriteScript("mb.php",
+                       "<?php\nfile_put_contents($_SERVER['GenerateInfo_Dir'] . 'mb.txt',\n"
+                       "  mb_convert_encoding(\"\\xbf\\xf3\\xb3w\", 'UTF-8', 'ISO-8859-2'));\n");
+    auto record = MakeRecord('D', folder.gen);
+    const ScriptRun mb = RunScript(folder, **record, "mb.php");
+    EXPECT_EQ(mb.failure, std::nullopt);
+    EXPECT_TRUE(mb.log.lines.empty()) << mb.log.lines[0].message;
+    EXPECT_EQ(ReadFile(folder.gen + "mb.txt"), "żółw");
+
+    WriteFile(folder.php + "php.ini", "[PHP]\r\nextension=brak_rozszerzenia\r\n");
+    folder.WriteScript("quiet.php", "<?php\n");
+    const ScriptRun missing = RunScript(folder, **record, "quiet.php");
+    EXPECT_EQ(missing.failure, std::nullopt);
+    ASSERT_EQ(missing.log.lines.size(), 1u);
+    EXPECT_EQ(missing.log.lines[0].kind, 'L');
+    const std::string& line = missing.log.lines[0].message;
+    EXPECT_EQ(line.rfind("PHP: PHP Warning:  PHP Startup: Unable to load dynamic library "
+                         "'brak_rozszerzenia'",
+                         0),
+              0u)
+        << line;
+    EXPECT_NE(line.find(folder.php + "brak_rozszerzenia.so"), std::string::npos) << line;
+}
+
+// Warnings a script silences are not logged; errors still fail the job.
+TEST(ScriptPlugin, SilencedWarningsAreNotLogged) {
+    ProgramFolder folder;
+    folder.WriteScript("silent.php",
+                       "<?php\n"
+                       "@trigger_error('wyciszone', E_USER_WARNING);\n"
+                       "$a = @$nieznana;\n"
+                       "error_reporting(E_ALL & ~E_USER_NOTICE);\n"
+                       "trigger_error('pominiete', E_USER_NOTICE);\n"
+                       "trigger_error('widoczne', E_USER_WARNING);\n"
+                       "$b = $nieznana;\n"
+                       "error_reporting(0);\n"
+                       "trigger_error('koniec', E_USER_ERROR);\n");
+    auto record = MakeRecord('D', folder.gen);
+    const ScriptRun run = RunScript(folder, **record, "silent.php");
+    EXPECT_EQ(run.failure, "Ln: 9: koniec");
+    ASSERT_EQ(run.log.lines.size(), 2u);
+    EXPECT_EQ(run.log.lines[0].message, "Ln: 6: widoczne");
+    EXPECT_EQ(run.log.lines[1].message, "Ln: 7: Undefined variable $nieznana");
+}
+
 TEST(ScriptPlugin, SampleScriptWritesItsDocument) {
     ProgramFolder folder;
     folder.InstallSampleScript("sample_script.php");
@@ -330,8 +382,9 @@ TEST(ScriptPlugin, ServerEntryPointWritesTheEventLog) {
     EXPECT_EQ(link.errorIndications, 1);
 }
 
-// No time limit is set on scripts: one that never ends keeps its child (and
-// the caller) waiting. The child never outlives the server, though.
+// Without a time limit a script that never ends keeps its child (and the
+// caller) waiting. The child never outlives the server, though, even in a
+// process group of its own.
 TEST(ScriptPlugin, EndlessScriptEndsWithTheServer) {
     ProgramFolder folder;
     const std::string pidFile = folder.root + "script.pid";

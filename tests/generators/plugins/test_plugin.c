@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "sdk/zavuzada_plugin.h"
 
@@ -14,6 +16,30 @@ static void set_text(unsigned char* field, size_t capacity, const char* text) {
     field[0] = (unsigned char)n;
     memcpy(field + 1, text, n);
 }
+
+/* Writes text into the file name of the working folder. */
+static void write_file(const TGenerateInfo* info, const char* name, const char* text) {
+    char path[300];
+    FILE* f;
+    snprintf(path, sizeof path, "%.*s%s", info->Dir[0], (const char*)info->Dir + 1, name);
+    f = fopen(path, "wb");
+    if (f) {
+        fputs(text, f);
+        fclose(f);
+    }
+}
+
+/* "<process id> <process group id>" into the file name. */
+static void write_ids(const TGenerateInfo* info, const char* name) {
+    char ids[64];
+    snprintf(ids, sizeof ids, "%d %d", (int)getpid(), (int)getpgrp());
+    write_file(info, name, ids);
+}
+
+#if defined(PLUGIN_UNDEFINED)
+/* Defined nowhere: the library cannot be loaded. */
+extern void zz_test_missing_symbol(void);
+#endif
 
 #if defined(PLUGIN_NO_ENTRY)
 ZZ_PLUGIN_EXPORT void GenerateDocument(TGenerateInfo* info) {
@@ -75,6 +101,47 @@ ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
     fprintf(f, "Ofe.Sposob=%s\n", d->Ofe.Sposob ? d->Ofe.Sposob : "(null)");
     fprintf(f, "Roz=%s Ofp=%s\n", d->Roz ? "set" : "null", d->Ofp ? "set" : "null");
     fclose(f);
+#elif defined(PLUGIN_BLOCK)
+    /* Never returns. */
+    write_ids(info, "ids.txt");
+    for (;;)
+        pause();
+#elif defined(PLUGIN_FORK_HELPER)
+    /* Leaves a helper behind that keeps the channel (descriptor 3) open for
+       ten minutes, and returns at once. */
+    char helperPid[32];
+    pid_t helper = fork();
+    if (helper == 0) {
+        sleep(600);
+        _exit(0);
+    }
+    snprintf(helperPid, sizeof helperPid, "%d", (int)helper);
+    write_file(info, "helper.txt", helperPid);
+    write_file(info, "out.txt", "wynik");
+#elif defined(PLUGIN_FORK_RESULT)
+    /* The forked copy returns first, with a failure of its own; the original
+       returns success only after the copy has ended. */
+    pid_t copy = fork();
+    if (copy == 0) {
+        info->PluginError = 1;
+        set_text(info->PluginErrorMsg, 255, "wynik kopii procesu");
+        return;
+    }
+    if (copy > 0)
+        waitpid(copy, NULL, 0);
+    write_file(info, "out.txt", "wynik");
+#elif defined(PLUGIN_HUGE_FRAME)
+    /* Announces a result of 0x1F000000 bytes (496 MiB) on the channel, then
+       sends nothing more. */
+    static const unsigned char header[5] = {'D', 0, 0, 0, 0x1F};
+    (void)info;
+    if (write(3, header, sizeof header) != (ssize_t)sizeof header)
+        return;
+    for (;;)
+        pause();
+#elif defined(PLUGIN_UNDEFINED)
+    (void)info;
+    zz_test_missing_symbol();
 #else /* PLUGIN_NOOP */
     (void)info;
 #endif
