@@ -5,8 +5,8 @@
 
 #include "base/Encoding.h"
 #include "base/EventLog.h"
-#include "config/IniFile.h"
 #include "base/WorkDirs.h"
+#include "config/IniFile.h"
 
 namespace zz {
 namespace {
@@ -56,7 +56,14 @@ void TConfig::LoadConfig(const std::string& fileName) {
         v.smtplogin = Trim(text("smtplogin", ""));
         const std::string smtppass = ini.Read(kSection, "smtppass").value_or("");
         v.smtppass = smtppass.empty() ? "" : Trim(FromCp1250(UnscramblePassword(smtppass)));
+        const std::string smtptls = text("smtptls", TlsLevelName(kSmtpTlsDefault));
+        v.smtptls = StoredTlsLevel(smtptls);
+        v.cafile = Trim(text("cafile", ""));
         SetValues(v);
+        if (!ParseTlsLevel(smtptls)) {
+            LogError("TConfig.LoadConfig", "Nieznany poziom szyfrowania smtptls=[" + smtptls +
+                                               "], przyjęto " + TlsLevelName(v.smtptls));
+        }
 
         if (v.databaseip == kNotSet && v.databaseloc == kNotSet && v.login == kNotSet &&
             v.pass == kNotSet) {
@@ -86,6 +93,8 @@ void TConfig::SaveConfig(const std::string& fileName) {
             {"smtpfrom", ToCp1250(v.smtpfrom)},
             {"smtplogin", ToCp1250(v.smtplogin)},
             {"smtppass", ScramblePassword(ToCp1250(v.smtppass))},
+            {"smtptls", TlsLevelName(v.smtptls)},
+            {"cafile", ToCp1250(v.cafile)},
         };
         // Every value is checked before the file is touched.
         for (const auto& [key, value] : entries) {

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <string>
 
+#include "config/TlsLevel.h"
+
 namespace zz {
 
 struct ConfigValues {
@@ -15,7 +17,11 @@ struct ConfigValues {
     int smtpport = 0;
     std::string smtpfrom;
     std::string smtplogin;
-    std::string smtppass;  // plain text
+    std::string smtppass;                // plain text
+    TlsLevel smtptls = kSmtpTlsDefault;  // the global account's TLS level
+    // A PEM file of trusted authorities added to the system's (for every TLS
+    // connection); a relative path is taken from the program folder.
+    std::string cafile;
 };
 
 class TConfig {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gmime/gmime.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -78,13 +80,51 @@ void CollectMailboxes(InternetAddressList* list, std::vector<std::string>& out) 
     }
 }
 
+// Control characters (C0, DEL and the C1 range) would break a header line or
+// hide part of a name; they are dropped.
+std::string WithoutControls(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 32 || c == 127)
+            continue;
+        // U+0080..U+009F are 0xC2 0x80..0x9F in UTF-8.
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            ++i;
+            continue;
+        }
+        out += utf8[i];
+    }
+    return out;
+}
+
+// Every address of the list gets the program's charset and a display name
+// without control characters.
 void UseCharset(InternetAddressList* list) {
     for (int i = 0; list && i < internet_address_list_length(list); ++i) {
         InternetAddress* a = internet_address_list_get_address(list, i);
         internet_address_set_charset(a, MimeMessage::kCharset);
+        if (const char* name = internet_address_get_name(a)) {
+            const std::string clean = Trim(WithoutControls(name));
+            internet_address_set_name(a, clean.empty() ? nullptr : clean.c_str());
+        }
         if (INTERNET_ADDRESS_IS_GROUP(a))
             UseCharset(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)));
     }
+}
+
+// The domain of the sender's address for the Message-Id, when it is a plain
+// host name; otherwise a name that cannot belong to anyone.
+std::string MessageIdDomain(const std::string& address) {
+    const auto at = address.rfind('@');
+    const std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
+    const bool plain = !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
+                       std::all_of(domain.begin(), domain.end(), [](unsigned char c) {
+                           return std::isalnum(c) || c == '-' || c == '.';
+                       });
+    return plain ? domain : "zavuzada.invalid";
 }
 
 bool IsPlainAscii(const std::string& text) {
@@ -129,7 +169,10 @@ GPtr<GMimeObject> MakeAttachment(const std::string& path) {
     GPtr<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part.get(), content.get());
-    g_mime_part_set_filename(part.get(), FileNameText(BaseName(path)).c_str());
+    std::string name = Trim(WithoutControls(FileNameText(BaseName(path))));
+    if (name.empty())
+        name = "plik";
+    g_mime_part_set_filename(part.get(), name.c_str());
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
@@ -137,8 +180,9 @@ GPtr<GMimeObject> MakeAttachment(const std::string& path) {
 }  // namespace
 
 std::string EncodeHeaderWords(const std::string& utf8) {
-    // 39 bytes give 52 Base64 characters: each word stays within 75 characters.
-    constexpr std::size_t kChunk = 39;
+    // 36 bytes give 48 Base64 characters, a word of 67: with "Subject: " in
+    // front the first line keeps within 78 characters.
+    constexpr std::size_t kChunk = 36;
     const std::string bytes = ToCp1250(utf8);
     std::string out;
     for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
@@ -244,7 +288,7 @@ std::string MimeMessage::Write() const {
     g_mime_message_set_date(message_, now);
     g_date_time_unref(now);
     if (!g_mime_message_get_message_id(message_)) {
-        gchar* id = g_mime_utils_generate_message_id(nullptr);
+        gchar* id = g_mime_utils_generate_message_id(MessageIdDomain(SenderAddress()).c_str());
         g_mime_message_set_message_id(message_, id);
         g_free(id);
     }
