@@ -214,10 +214,10 @@ void MimeMessage::SetSender(const std::string& address) {
         INTERNET_ADDRESS_IS_MAILBOX(internet_address_list_get_address(parsed.get(), 0))) {
         UseCharset(parsed.get());
         internet_address_list_add(from, internet_address_list_get_address(parsed.get(), 0));
-    } else {
-        GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.c_str()));
+    } else if (const std::string bare = Trim(address); !bare.empty() && bare != "<>") {
+        GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, bare.c_str()));
         internet_address_list_add(from, mailbox.get());
-    }
+    }  // a blank or null sender leaves the message without one
 }
 
 void MimeMessage::SetRecipients(const std::string& addressList) {
