@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -59,9 +60,11 @@ std::string SemicolonsToCommas(const std::string& list) {
     return out;
 }
 
+std::string ControlsToBlanks(const std::string& utf8);
+
 GPtr<InternetAddressList> ParseList(const std::string& text) {
     GMimeInit();
-    const std::string prepared = SemicolonsToCommas(text);
+    const std::string prepared = SemicolonsToCommas(ControlsToBlanks(text));
     return GPtr<InternetAddressList>(internet_address_list_parse(nullptr, prepared.c_str()));
 }
 
@@ -95,6 +98,30 @@ std::string WithoutControls(const std::string& utf8) {
             ++i;
             continue;
         }
+        out += utf8[i];
+    }
+    return out;
+}
+
+// Each run of control characters becomes one blank, so that a line break
+// between two addresses still separates them.
+std::string ControlsToBlanks(const std::string& utf8) {
+    std::string out;
+    bool inRun = false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c < 32 || c == 127 || c1) {
+            if (c1)
+                ++i;
+            if (!inRun)
+                out += ' ';
+            inRun = true;
+            continue;
+        }
+        inRun = false;
         out += utf8[i];
     }
     return out;
@@ -160,6 +187,44 @@ GPtr<GMimeObject> MakeTextPart(const std::string& cp1250Text) {
     return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
 
+// The raw value of "Content-Disposition: attachment; filename...": a short
+// plain name quoted, any other name in RFC 2231 segments of Windows-1250
+// bytes, one segment per line.
+std::string DispositionValue(const std::string& utf8Name) {
+    const std::string plain = " attachment; filename=\"" + utf8Name + "\"";
+    const bool quotable = std::all_of(utf8Name.begin(), utf8Name.end(), [](unsigned char c) {
+        return c >= 32 && c < 127 && c != '"' && c != '\\';
+    });
+    if (quotable && std::string("Content-Disposition:").size() + plain.size() <= 78)
+        return plain + "\n";
+    // Letters, digits and "!#$&+-.^_`|~" stand for themselves; each other
+    // byte is %XX. A line " filename*N*=" + segment + ";" stays within 78
+    // characters; the first segment also carries "windows-1250''".
+    const std::string charsetPrefix = std::string(MimeMessage::kCharset) + "''";
+    constexpr std::size_t kLine = 78, kLead = 15;  // " filename*NN*=" and ";"
+    const std::string bytes = ToCp1250(utf8Name);
+    std::vector<std::string> segments(1);
+    for (unsigned char c : bytes) {
+        char piece[4];
+        if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c))
+            std::snprintf(piece, sizeof piece, "%c", c);
+        else
+            std::snprintf(piece, sizeof piece, "%%%02X", c);
+        const std::size_t room = kLine - kLead - (segments.size() == 1 ? charsetPrefix.size() : 0);
+        if (segments.back().size() + std::strlen(piece) > room)
+            segments.emplace_back();
+        segments.back() += piece;
+    }
+    std::string value = " attachment";
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        value += ";\n filename*" + std::to_string(i) + "*=";
+        if (i == 0)
+            value += charsetPrefix;
+        value += segments[i];
+    }
+    return value + "\n";
+}
+
 GPtr<GMimeObject> MakeAttachment(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -172,7 +237,12 @@ GPtr<GMimeObject> MakeAttachment(const std::string& path) {
     std::string name = Trim(WithoutControls(FileNameText(BaseName(path))));
     if (name.empty())
         name = "plik";
-    g_mime_part_set_filename(part.get(), name.c_str());
+    // GMime does not keep a long or encoded file name within 78 characters
+    // per line; the disposition is written here instead (RFC 2231 segments).
+    g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
+    GMimeHeader* header = g_mime_header_list_get_header(
+        g_mime_object_get_header_list(GMIME_OBJECT(part.get())), "Content-Disposition");
+    g_mime_header_set_raw_value(header, DispositionValue(name).c_str());
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
@@ -214,7 +284,8 @@ void MimeMessage::SetSender(const std::string& address) {
         INTERNET_ADDRESS_IS_MAILBOX(internet_address_list_get_address(parsed.get(), 0))) {
         UseCharset(parsed.get());
         internet_address_list_add(from, internet_address_list_get_address(parsed.get(), 0));
-    } else if (const std::string bare = Trim(address); !bare.empty() && bare != "<>") {
+    } else if (const std::string bare = Trim(ControlsToBlanks(address));
+               !bare.empty() && bare != "<>") {
         GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, bare.c_str()));
         internet_address_list_add(from, mailbox.get());
     }  // a blank or null sender leaves the message without one

@@ -283,7 +283,7 @@ TEST_F(MailTest, ControlCharactersNeverReachTheHeaders) {
     // A generator can name a file with a line break; so can a module's e-mail text.
     WriteFile(Dir() + "faktura\r\nBcc: wszyscy@obcy.pl\t.txt", "A");
     SetField(info_->JobInfo.Email, "\"Jan\r\nBcc: x@obcy.pl\" <jan@odbiorca.pl>");
-    ASSERT_EQ(Send(Globals(peer.Port(), "Biuro\x7f Firmy <biuro@firma.pl>")), "");
+    ASSERT_EQ(Send(Globals(peer.Port(), "Biuro\r\nFirmy\x7f <biuro@firma.pl>")), "");
     auto mails = peer.Messages();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].rcptTo, std::vector<std::string>{"jan@odbiorca.pl"});
@@ -291,7 +291,7 @@ TEST_F(MailTest, ControlCharactersNeverReachTheHeaders) {
     ASSERT_EQ(parsed.attachments.size(), 1u);
     EXPECT_EQ(parsed.attachments[0].fileName, "fakturaBcc: wszyscy@obcy.pl.txt");
     ASSERT_EQ(parsed.to.size(), 1u);
-    EXPECT_EQ(parsed.to[0].name, "JanBcc: x@obcy.pl");
+    EXPECT_EQ(parsed.to[0].name, "Jan Bcc: x@obcy.pl");
     EXPECT_EQ(parsed.from.at(0).name, "Biuro Firmy");
     const std::string& raw = mails[0].data;
     const std::string headers = raw.substr(0, raw.find("\r\n\r\n"));
@@ -300,9 +300,11 @@ TEST_F(MailTest, ControlCharactersNeverReachTheHeaders) {
 
 TEST_F(MailTest, LongHeadersFoldWithin78AndMessageIdNamesTheSendersDomain) {
     test::SmtpPeer peer;
-    SetField(info_->JobInfo.EmailSubject,
-             "Dokumenty od firmy Przedsiębiorstwo Handlowo-Usługowe „Żółta Łódź” spółka z "
-             "ograniczoną odpowiedzialnością, zamówienie nr 1234567890/2024/ŁÓDŹ/PÓŁNOC");
+    const std::string subject =
+        "Dokumenty od firmy Przedsiębiorstwo Handlowo-Usługowe „Żółta Łódź” spółka z "
+        "ograniczoną odpowiedzialnością, nr 1234567890/ŁÓDŹ";
+    ASSERT_LE(Cp1250Length(subject), 128u);
+    SetField(info_->JobInfo.EmailSubject, subject);
     SetField(
         info_->JobInfo.Email,
         "Bardzo Długa Nazwa Działu Zaopatrzenia Przedsiębiorstwa Żółć <zaopatrzenie@odbiorca.pl>, "
@@ -318,9 +320,7 @@ TEST_F(MailTest, LongHeadersFoldWithin78AndMessageIdNamesTheSendersDomain) {
     ASSERT_EQ(mails.size(), 1u);
     // ParseMail itself refuses a header line over 78 characters or any defect.
     auto parsed = test::ParseMail(mails[0].emlPath);
-    EXPECT_EQ(parsed.subject,
-              "Dokumenty od firmy Przedsiębiorstwo Handlowo-Usługowe „Żółta Łódź” spółka z "
-              "ograniczoną odpowiedzialnością, zamówienie nr 1234567890/2024/ŁÓDŹ/PÓŁNOC");
+    EXPECT_EQ(parsed.subject, subject);
     ASSERT_EQ(parsed.to.size(), 2u);
     EXPECT_EQ(parsed.to[0].name, "Bardzo Długa Nazwa Działu Zaopatrzenia Przedsiębiorstwa Żółć");
     const auto names = ListFiles(Dir(), "*");

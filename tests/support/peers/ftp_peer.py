@@ -60,8 +60,17 @@ def main():
 
     base = FTPHandler
     if args.tls != "none":
-        from pyftpdlib.handlers import TLS_FTPHandler
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
         base = TLS_FTPHandler
+
+        class DataHandler(TLS_DTPHandler):
+            # libcurl starts the data connection's handshake as soon as it
+            # connects, before STOR; pyftpdlib would take that early data for
+            # a dropped connection and close it.
+            def readable(self):
+                if self._ssl_accepting or self._ssl_want_read:
+                    return True
+                return super().readable()
 
     class Handler(base):
         auth_failed_timeout = 0
@@ -95,8 +104,16 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     Handler.authorizer = authorizer
     if args.tls != "none":
-        Handler.certfile = args.cert
-        Handler.keyfile = args.key
+        from OpenSSL import SSL
+        context = SSL.Context(SSL.TLS_SERVER_METHOD)
+        context.set_options(SSL.OP_NO_SSLv2 | SSL.OP_NO_SSLv3 | SSL.OP_NO_COMPRESSION)
+        context.use_certificate_chain_file(args.cert)
+        context.use_privatekey_file(args.key)
+        # Clients resume the control connection's TLS session on each data
+        # connection; without a session id context OpenSSL drops them.
+        context.set_session_id(b"zz-ftp-peer")
+        Handler.ssl_context = context
+        Handler.dtp_handler = DataHandler
     server = FTPServer(("127.0.0.1", 0), Handler)
     port = server.socket.getsockname()[1]
 

@@ -166,5 +166,7 @@ async def main():
 if __name__ == "__main__":
     import logging
     logging.basicConfig(level=logging.ERROR)  # aiosmtpd's own notices stay out of test output
+    # A client that refuses the certificate ends the handshake; not worth a trace.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     asyncio.run(main())
     sys.exit(0)
