@@ -1,6 +1,7 @@
 #include "gui/settings/ModuleEditor.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,5 +1,6 @@
 #include "gui/settings/SmtpPage.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
