@@ -61,7 +61,14 @@ void TConfig::LoadConfig(const std::string& fileName) {
         if (v.generatortimeout < 0) {
             v.generatortimeout = kDefaultGeneratorTimeout;
         }
+        const std::string smtptls = text("smtptls", TlsLevelName(kSmtpTlsDefault));
+        v.smtptls = StoredTlsLevel(smtptls);
+        v.cafile = Trim(text("cafile", ""));
         SetValues(v);
+        if (!ParseTlsLevel(smtptls)) {
+            LogError("TConfig.LoadConfig", "Nieznany poziom szyfrowania smtptls=[" + smtptls +
+                                               "], przyjęto " + TlsLevelName(v.smtptls));
+        }
 
         if (v.databaseip == kNotSet && v.databaseloc == kNotSet && v.login == kNotSet &&
             v.pass == kNotSet) {
@@ -91,6 +98,8 @@ void TConfig::SaveConfig(const std::string& fileName) {
             {"smtpfrom", ToCp1250(v.smtpfrom)},
             {"smtplogin", ToCp1250(v.smtplogin)},
             {"smtppass", ScramblePassword(ToCp1250(v.smtppass))},
+            {"smtptls", TlsLevelName(v.smtptls)},
+            {"cafile", ToCp1250(v.cafile)},
         };
         // Every value is checked before the file is touched.
         for (const auto& [key, value] : entries) {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "config/TlsLevel.h"
+
 namespace zz {
 
 inline constexpr int kDefaultGeneratorTimeout = 600;
@@ -18,7 +20,11 @@ struct ConfigValues {
     int smtpport = 0;
     std::string smtpfrom;
     std::string smtplogin;
-    std::string smtppass;  // plain text
+    std::string smtppass;                // plain text
+    TlsLevel smtptls = kSmtpTlsDefault;  // the global account's TLS level
+    // A PEM file of trusted authorities added to the system's (for every TLS
+    // connection); a relative path is taken from the program folder.
+    std::string cafile;
     // Seconds one generator run may take before its process is killed; 0
     // means no limit. Read only: an administrator's setting, kept in the file
     // as written.

@@ -1,11 +1,14 @@
 #include "delivery/CurlSession.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <iterator>
 #include <memory>
 #include <mutex>
 
 #include "base/Error.h"
+#include "delivery/CurlTls.h"
 
 namespace zz {
 namespace {
@@ -46,6 +49,7 @@ CurlSession::~CurlSession() {
 
 CURLcode CurlSession::Perform() {
     replies_.clear();
+    trace_.clear();
     pending_.clear();
     errorBuffer_[0] = '\0';
     return curl_easy_perform(handle_);
@@ -54,7 +58,19 @@ CURLcode CurlSession::Perform() {
 int CurlSession::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
     if (type == CURLINFO_HEADER_IN)
         static_cast<CurlSession*>(self)->TakeIncoming(data, size);
+    else if (type == CURLINFO_HEADER_OUT)
+        static_cast<CurlSession*>(self)->TakeOutgoing(data, size);
     return 0;
+}
+
+void CurlSession::TakeOutgoing(const char* data, size_t size) {
+    // libcurl hands over one command per call.
+    std::string line(data, size);
+    if (line.size() < 8 || strncasecmp(line.c_str(), "RCPT TO:", 8) != 0)
+        return;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    trace_.push_back({true, std::move(line)});
 }
 
 void CurlSession::TakeIncoming(const char* data, size_t size) {
@@ -64,12 +80,16 @@ void CurlSession::TakeIncoming(const char* data, size_t size) {
         std::string line = pending_.substr(0, end);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        trace_.push_back({false, line});
         replies_.push_back(std::move(line));
         pending_.erase(0, end + 1);
     }
 }
 
 std::string CurlSession::FailureText(CURLcode code) const {
+    if (auto tls = TlsFailureText(
+            code, errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : curl_easy_strerror(code)))
+        return *tls;
     // The closing "221" of a QUIT that libcurl sends after a failure is never the cause.
     auto last = replies_.rbegin();
     while (last != replies_.rend() && last->rfind("221", 0) == 0)

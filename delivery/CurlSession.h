@@ -1,8 +1,9 @@
 #pragma once
 // One libcurl easy handle with the settings every delivery shares, and the
 // server's reply lines of the last transfer, so that a failure can carry the
-// server's own words. Only incoming protocol lines are kept: nothing the
-// client sends (user names, passwords, message data) is ever traced.
+// server's own words. Only incoming protocol lines are kept, and of the
+// client's lines the recipient commands alone ("RCPT TO:"), to pair each with
+// its reply: user names, passwords and message data are never traced.
 #include <curl/curl.h>
 
 #include <string>
@@ -22,21 +23,31 @@ public:
     // Runs one transfer on the handle (the connection stays open for the next).
     CURLcode Perform();
 
-    // Why the last Perform failed: the text of the server's last error reply
-    // (4xx/5xx, without its code) when the failure came with one, otherwise
+    // Why the last Perform failed: for a TLS failure the Polish description
+    // with libcurl's detail; otherwise the text of the server's last error
+    // reply (4xx/5xx, without its code) when the failure came with one, else
     // libcurl's own message.
     std::string FailureText(CURLcode code) const;
 
     // Reply lines received during the last Perform, without line ends.
     const std::vector<std::string>& Replies() const { return replies_; }
 
+    struct TraceLine {
+        bool outgoing;  // a "RCPT TO:" command; every other line is a reply
+        std::string text;
+    };
+    // The replies and the recipient commands of the last Perform, in order.
+    const std::vector<TraceLine>& Trace() const { return trace_; }
+
 private:
     static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
     void TakeIncoming(const char* data, size_t size);
+    void TakeOutgoing(const char* data, size_t size);
 
     CURL* handle_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     std::vector<std::string> replies_;
+    std::vector<TraceLine> trace_;
     std::string pending_;
 };
 

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gmime/gmime.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -57,9 +60,11 @@ std::string SemicolonsToCommas(const std::string& list) {
     return out;
 }
 
+std::string ControlsToBlanks(const std::string& utf8);
+
 GPtr<InternetAddressList> ParseList(const std::string& text) {
     GMimeInit();
-    const std::string prepared = SemicolonsToCommas(text);
+    const std::string prepared = SemicolonsToCommas(ControlsToBlanks(text));
     return GPtr<InternetAddressList>(internet_address_list_parse(nullptr, prepared.c_str()));
 }
 
@@ -78,13 +83,75 @@ void CollectMailboxes(InternetAddressList* list, std::vector<std::string>& out) 
     }
 }
 
+// Control characters (C0, DEL and the C1 range) would break a header line or
+// hide part of a name; they are dropped.
+std::string WithoutControls(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 32 || c == 127)
+            continue;
+        // U+0080..U+009F are 0xC2 0x80..0x9F in UTF-8.
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            ++i;
+            continue;
+        }
+        out += utf8[i];
+    }
+    return out;
+}
+
+// Each run of control characters becomes one blank, so that a line break
+// between two addresses still separates them.
+std::string ControlsToBlanks(const std::string& utf8) {
+    std::string out;
+    bool inRun = false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c < 32 || c == 127 || c1) {
+            if (c1)
+                ++i;
+            if (!inRun)
+                out += ' ';
+            inRun = true;
+            continue;
+        }
+        inRun = false;
+        out += utf8[i];
+    }
+    return out;
+}
+
+// Every address of the list gets the program's charset and a display name
+// without control characters.
 void UseCharset(InternetAddressList* list) {
     for (int i = 0; list && i < internet_address_list_length(list); ++i) {
         InternetAddress* a = internet_address_list_get_address(list, i);
         internet_address_set_charset(a, MimeMessage::kCharset);
+        if (const char* name = internet_address_get_name(a)) {
+            const std::string clean = Trim(WithoutControls(name));
+            internet_address_set_name(a, clean.empty() ? nullptr : clean.c_str());
+        }
         if (INTERNET_ADDRESS_IS_GROUP(a))
             UseCharset(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)));
     }
+}
+
+// The domain of the sender's address for the Message-Id, when it is a plain
+// host name; otherwise a name that cannot belong to anyone.
+std::string MessageIdDomain(const std::string& address) {
+    const auto at = address.rfind('@');
+    const std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
+    const bool plain = !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
+                       std::all_of(domain.begin(), domain.end(), [](unsigned char c) {
+                           return std::isalnum(c) || c == '-' || c == '.';
+                       });
+    return plain ? domain : "zavuzada.invalid";
 }
 
 bool IsPlainAscii(const std::string& text) {
@@ -120,6 +187,44 @@ GPtr<GMimeObject> MakeTextPart(const std::string& cp1250Text) {
     return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
 
+// The raw value of "Content-Disposition: attachment; filename...": a short
+// plain name quoted, any other name in RFC 2231 segments of Windows-1250
+// bytes, one segment per line.
+std::string DispositionValue(const std::string& utf8Name) {
+    const std::string plain = " attachment; filename=\"" + utf8Name + "\"";
+    const bool quotable = std::all_of(utf8Name.begin(), utf8Name.end(), [](unsigned char c) {
+        return c >= 32 && c < 127 && c != '"' && c != '\\';
+    });
+    if (quotable && std::string("Content-Disposition:").size() + plain.size() <= 78)
+        return plain + "\n";
+    // Letters, digits and "!#$&+-.^_`|~" stand for themselves; each other
+    // byte is %XX. A line " filename*N*=" + segment + ";" stays within 78
+    // characters; the first segment also carries "windows-1250''".
+    const std::string charsetPrefix = std::string(MimeMessage::kCharset) + "''";
+    constexpr std::size_t kLine = 78, kLead = 15;  // " filename*NN*=" and ";"
+    const std::string bytes = ToCp1250(utf8Name);
+    std::vector<std::string> segments(1);
+    for (unsigned char c : bytes) {
+        char piece[4];
+        if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c))
+            std::snprintf(piece, sizeof piece, "%c", c);
+        else
+            std::snprintf(piece, sizeof piece, "%%%02X", c);
+        const std::size_t room = kLine - kLead - (segments.size() == 1 ? charsetPrefix.size() : 0);
+        if (segments.back().size() + std::strlen(piece) > room)
+            segments.emplace_back();
+        segments.back() += piece;
+    }
+    std::string value = " attachment";
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        value += ";\n filename*" + std::to_string(i) + "*=";
+        if (i == 0)
+            value += charsetPrefix;
+        value += segments[i];
+    }
+    return value + "\n";
+}
+
 GPtr<GMimeObject> MakeAttachment(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -129,7 +234,15 @@ GPtr<GMimeObject> MakeAttachment(const std::string& path) {
     GPtr<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part.get(), content.get());
-    g_mime_part_set_filename(part.get(), FileNameText(BaseName(path)).c_str());
+    std::string name = Trim(WithoutControls(FileNameText(BaseName(path))));
+    if (name.empty())
+        name = "plik";
+    // GMime does not keep a long or encoded file name within 78 characters
+    // per line; the disposition is written here instead (RFC 2231 segments).
+    g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
+    GMimeHeader* header = g_mime_header_list_get_header(
+        g_mime_object_get_header_list(GMIME_OBJECT(part.get())), "Content-Disposition");
+    g_mime_header_set_raw_value(header, DispositionValue(name).c_str());
     g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     return GPtr<GMimeObject>(GMIME_OBJECT(part.release()));
 }
@@ -137,8 +250,9 @@ GPtr<GMimeObject> MakeAttachment(const std::string& path) {
 }  // namespace
 
 std::string EncodeHeaderWords(const std::string& utf8) {
-    // 39 bytes give 52 Base64 characters: each word stays within 75 characters.
-    constexpr std::size_t kChunk = 39;
+    // 36 bytes give 48 Base64 characters, a word of 67: with "Subject: " in
+    // front the first line keeps within 78 characters.
+    constexpr std::size_t kChunk = 36;
     const std::string bytes = ToCp1250(utf8);
     std::string out;
     for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
@@ -170,10 +284,11 @@ void MimeMessage::SetSender(const std::string& address) {
         INTERNET_ADDRESS_IS_MAILBOX(internet_address_list_get_address(parsed.get(), 0))) {
         UseCharset(parsed.get());
         internet_address_list_add(from, internet_address_list_get_address(parsed.get(), 0));
-    } else {
-        GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.c_str()));
+    } else if (const std::string bare = Trim(ControlsToBlanks(address));
+               !bare.empty() && bare != "<>") {
+        GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, bare.c_str()));
         internet_address_list_add(from, mailbox.get());
-    }
+    }  // a blank or null sender leaves the message without one
 }
 
 void MimeMessage::SetRecipients(const std::string& addressList) {
@@ -244,7 +359,7 @@ std::string MimeMessage::Write() const {
     g_mime_message_set_date(message_, now);
     g_date_time_unref(now);
     if (!g_mime_message_get_message_id(message_)) {
-        gchar* id = g_mime_utils_generate_message_id(nullptr);
+        gchar* id = g_mime_utils_generate_message_id(MessageIdDomain(SenderAddress()).c_str());
         g_mime_message_set_message_id(message_, id);
         g_free(id);
     }

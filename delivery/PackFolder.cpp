@@ -1,6 +1,7 @@
 #include "delivery/PackFolder.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
@@ -89,6 +91,12 @@ void StoreWhereDeflateDidNotHelp(const std::string& path) {
         CloseArchive(archive);
 }
 
+std::string EntryName(const std::string& fileName) {
+    const bool utf8 =
+        g_utf8_validate(fileName.data(), static_cast<gssize>(fileName.size()), nullptr);
+    return utf8 ? fileName : FromCp1250(fileName);
+}
+
 void WriteArchive(const std::string& folder, const std::string& name) {
     const std::string path = folder + name;
     CreateEmptyFile(path);
@@ -101,7 +109,11 @@ void WriteArchive(const std::string& folder, const std::string& name) {
         zip_source_t* data = zip_source_file(archive.get(), source.c_str(), 0, -1);
         if (!data)
             throw Error(ZipText(archive.get()));
-        const zip_int64_t index = zip_file_add(archive.get(), file.c_str(), data, ZIP_FL_ENC_GUESS);
+        // Entry names are UTF-8 with the flag that says so; names written by
+        // a Windows-1250 generator are converted.
+        const std::string entry = EntryName(file);
+        const zip_int64_t index =
+            zip_file_add(archive.get(), entry.c_str(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(data);
             throw Error(ZipText(archive.get()));
@@ -128,20 +140,29 @@ void CheckNotEmpty(const std::string& path) {
         throw Error("archiwum zip o wielkości 0B");
 }
 
+}  // namespace
+
+std::time_t NextArchiveSecond(std::time_t& last, const std::function<std::time_t()>& clock) {
+    for (;;) {
+        const std::time_t now = clock();
+        if (now > last)
+            return last = now;
+        if (now < last)
+            return ++last;  // the clock went back: no waiting for it to catch up
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+namespace {
+
 // The second of a new archive. Archives of two jobs packed within one second
 // would carry the same name and overwrite each other on an FTP server, so a
-// second is never handed out twice: the next job waits for the clock instead.
+// second is never handed out twice.
 std::time_t NextArchiveTime() {
     static std::mutex lock;
     static std::time_t last = 0;
     std::lock_guard<std::mutex> guard(lock);
-    std::time_t now = std::time(nullptr);
-    while (now <= last) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        now = std::time(nullptr);
-    }
-    last = now;
-    return now;
+    return NextArchiveSecond(last, [] { return std::time(nullptr); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/Error.h"
+#include "base/EventLog.h"
 #include "delivery/CurlSession.h"
 
 namespace zz {
@@ -75,7 +76,7 @@ CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer&
                  const std::string& message) {
     CURL* h = session.Handle();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+    ApplyTls(h, TlsProtocol::Smtp, server.tls);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kSmtpConnectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -93,6 +94,9 @@ CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer&
     const std::string mailFrom = "<" + from + ">";
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, mailFrom.c_str());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients);
+    // One refused address does not stop the others; the spelling is the one
+    // this libcurl knows (later ones add CURLOPT_MAIL_RCPT_ALLOWFAILS beside it).
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
     ReadCursor cursor{&message};
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadMessage);
     curl_easy_setopt(h, CURLOPT_READDATA, &cursor);
@@ -101,10 +105,41 @@ CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer&
     return session.Perform();
 }
 
+bool IsFinalReply(const std::string& line) {
+    return line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+           std::isdigit(static_cast<unsigned char>(line[1])) &&
+           std::isdigit(static_cast<unsigned char>(line[2])) &&
+           (line.size() == 3 || line[3] == ' ');
+}
+
+// Each "RCPT TO:<a>" paired with the final line of the reply that follows it.
+std::vector<RefusedRecipient> Refused(const std::vector<CurlSession::TraceLine>& trace) {
+    std::vector<RefusedRecipient> refused;
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        if (!trace[i].outgoing)
+            continue;
+        std::string address = trace[i].text.substr(8);
+        const auto open = address.find('<');
+        const auto close = address.rfind('>');
+        if (open != std::string::npos && close != std::string::npos && close > open)
+            address = address.substr(open + 1, close - open - 1);
+        for (std::size_t j = i + 1; j < trace.size() && !trace[j].outgoing; ++j) {
+            const std::string& reply = trace[j].text;
+            if (!IsFinalReply(reply))
+                continue;
+            if (reply[0] == '4' || reply[0] == '5')
+                refused.push_back({address, reply.size() > 4 ? reply.substr(4) : std::string()});
+            break;
+        }
+    }
+    return refused;
+}
+
 }  // namespace
 
-void SendSmtp(const SmtpServer& server, const std::string& from,
-              const std::vector<std::string>& recipients, const std::string& message) {
+std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::string& from,
+                                       const std::vector<std::string>& recipients,
+                                       const std::string& message) {
     if (server.host.empty())
         throw Error("Nie podano adresu serwera SMTP");
     CheckAddress(from);
@@ -120,8 +155,10 @@ void SendSmtp(const SmtpServer& server, const std::string& from,
         rcpt.reset(grown);
     }
     // The URL path is the name libcurl greets the server with.
-    const std::string url =
-        BuildCurlUrl("smtp", server.host, server.port > 0 ? server.port : 25, LocalHostName());
+    const std::string url = BuildCurlUrl(
+        TlsScheme(TlsProtocol::Smtp, server.tls.level), server.host,
+        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level),
+        LocalHostName());
 
     CurlSession session;
     const bool withLogin = !server.user.empty();
@@ -133,8 +170,13 @@ void SendSmtp(const SmtpServer& server, const std::string& from,
         // LOGIN the message goes without logging in. Nothing was sent yet.
         rc = Attempt(session, url, server, false, from, rcpt.get(), message);
     }
+    std::vector<RefusedRecipient> refused = Refused(session.Trace());
+    for (const auto& r : refused)
+        LogError("TExportSenderMail",
+                 "Serwer odrzucił adres odbiorcy " + r.address + ": " + r.reply);
     if (rc != CURLE_OK)
         throw Error(session.FailureText(rc));
+    return refused;
 }
 
 }  // namespace zz

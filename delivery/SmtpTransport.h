@@ -1,24 +1,37 @@
 #pragma once
-// Delivery of one finished MIME message over SMTP with libcurl: plain TCP,
-// 2000 ms to connect, EHLO (HELO when refused), AUTH LOGIN when a user is set
-// and the server offers LOGIN, MAIL FROM, one RCPT TO per recipient, DATA.
+// Delivery of one finished MIME message over SMTP with libcurl: 2000 ms to
+// connect, TLS at the server's level (STARTTLS before any login, or smtps),
+// EHLO (HELO when refused), AUTH LOGIN when a user is set and the server
+// offers LOGIN, MAIL FROM, one RCPT TO per recipient, DATA.
 #include <string>
 #include <vector>
+
+#include "delivery/CurlTls.h"
 
 namespace zz {
 
 struct SmtpServer {
     std::string host;
-    int port = 0;      // 0 or less: 25
+    int port = 0;      // 0 or less: 25, or 465 for implicit TLS
     std::string user;  // empty: no AUTH
     std::string password;
+    TlsSettings tls;
+};
+
+struct RefusedRecipient {
+    std::string address;
+    std::string reply;  // the server's text, without its code
 };
 
 constexpr long kSmtpConnectTimeoutMs = 2000;
 
-// message: the whole message with CRLF line ends. Throws zz::Error with the
-// server's reply text or libcurl's message (never the password).
-void SendSmtp(const SmtpServer& server, const std::string& from,
-              const std::vector<std::string>& recipients, const std::string& message);
+// message: the whole message with CRLF line ends. The message goes to every
+// recipient that the server accepts; each refused one gets an error line in
+// the event log (source "TExportSenderMail") and is returned. Throws
+// zz::Error with the server's reply text, the TLS failure or libcurl's message
+// (never the password), also when the server refuses every recipient.
+std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::string& from,
+                                       const std::vector<std::string>& recipients,
+                                       const std::string& message);
 
 }  // namespace zz

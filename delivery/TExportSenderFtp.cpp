@@ -10,9 +10,10 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
+#include "config/Config.h"
 #include "delivery/CurlSession.h"
 #include "delivery/RecordText.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 namespace {
@@ -45,8 +46,12 @@ TExportSenderFtp::TExportSenderFtp() : info_(std::make_unique<TGenerateInfo>()) 
     std::memset(info_.get(), 0, sizeof(TGenerateInfo));
 }
 
-TExportSenderFtp::TExportSenderFtp(const TGenerateInfo& info) : TExportSenderFtp() {
+TExportSenderFtp::TExportSenderFtp(const TGenerateInfo& info, const ModuleTls& module)
+    : TExportSenderFtp() {
     SetGenerateInfo(info);
+    tls_.level = module.ftp;
+    if (module.ftp == TlsLevel::StartTls || module.ftp == TlsLevel::Tls)
+        tls_.cafile = AppConfig().Values().cafile;
 }
 
 TExportSenderFtp::~TExportSenderFtp() = default;
@@ -60,7 +65,8 @@ void TExportSenderFtp::UploadFiles() {
     const TJobInfo& job = info_->JobInfo;
     const std::string dir = RecordText(info_->Dir);
     const std::string host = Trim(RecordText(job.FtpHost));
-    const int port = job.FtpPort > 0 ? job.FtpPort : 21;
+    const int port = job.FtpPort > 0 ? job.FtpPort : TlsDefaultPort(TlsProtocol::Ftp, tls_.level);
+    const char* scheme = TlsScheme(TlsProtocol::Ftp, tls_.level);
     // As stored: at most 32 characters, blanks kept.
     const std::string user = RecordText(job.FtpUser);
     const std::string password = RecordText(job.FtpPass);
@@ -73,13 +79,13 @@ void TExportSenderFtp::UploadFiles() {
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
-        curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        ApplyTls(h, TlsProtocol::Ftp, tls_);
         curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
         curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
 
         // Connect and log in once; every upload below reuses this connection.
-        const std::string home = BuildCurlUrl("ftp", host, port, "");
+        const std::string home = BuildCurlUrl(scheme, host, port, "");
         curl_easy_setopt(h, CURLOPT_URL, home.c_str());
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
         Check(session, session.Perform());
@@ -93,7 +99,7 @@ void TExportSenderFtp::UploadFiles() {
             struct stat st {};
             if (!file || ::fstat(fileno(file.get()), &st) != 0)
                 throw Error("Nie można otworzyć pliku " + path + ": " + std::strerror(errno));
-            const std::string url = BuildCurlUrl("ftp", host, port, name);
+            const std::string url = BuildCurlUrl(scheme, host, port, name);
             curl_easy_setopt(h, CURLOPT_URL, url.c_str());
             curl_easy_setopt(h, CURLOPT_READDATA, file.get());
             curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
@@ -103,9 +109,9 @@ void TExportSenderFtp::UploadFiles() {
     LogOk("Pliki wysłane poprawnie");
 }
 
-void SendJobByFtp(const TGenerateInfo& info) {
+void SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module) {
     const std::vector<std::string> files = ListFiles(RecordText(info.Dir), "*");
-    TExportSenderFtp sender(info);
+    TExportSenderFtp sender(info, module);
     sender.SetFiles(&files);
     sender.UploadFiles();
 }

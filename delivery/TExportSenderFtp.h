@@ -1,10 +1,13 @@
 #pragma once
 // FTP delivery of one job: every listed file of the working folder is stored
-// under its bare name on the module's server, over one connection.
+// under its bare name on the module's server, over one connection, secured at
+// the module's TLS level (AUTH TLS before the login, or ftps).
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "delivery/CurlTls.h"
+#include "delivery/ModuleTls.h"
 #include "sdk/zavuzada_plugin.h"
 
 namespace zz {
@@ -14,7 +17,9 @@ constexpr long kFtpConnectTimeoutMs = 2000;
 class TExportSenderFtp {
 public:
     TExportSenderFtp();
-    explicit TExportSenderFtp(const TGenerateInfo& info);
+    // The TLS level of the module; the trusted authorities are read from
+    // AppConfig() (cafile) when the level checks certificates.
+    explicit TExportSenderFtp(const TGenerateInfo& info, const ModuleTls& module = {});
     ~TExportSenderFtp();
     TExportSenderFtp(const TExportSenderFtp&) = delete;
     TExportSenderFtp& operator=(const TExportSenderFtp&) = delete;
@@ -22,6 +27,8 @@ public:
     // The caller keeps the list; it must outlive UploadFiles.
     void SetFiles(const std::vector<std::string>* names) { files_ = names; }
     void SetGenerateInfo(const TGenerateInfo& info);
+    // The connection's TLS level and trusted authorities as they are given.
+    void SetTls(const TlsSettings& tls) { tls_ = tls; }
 
     // Connects, logs in once, stores each file of Dir in list order (passive,
     // binary), quits. Throws zz::Error with the server's reply text, libcurl's
@@ -31,9 +38,10 @@ public:
 private:
     const std::vector<std::string>* files_ = nullptr;
     std::unique_ptr<TGenerateInfo> info_;
+    TlsSettings tls_;
 };
 
 // The FTP branch of a job's send step: uploads every file of info.Dir.
-void SendJobByFtp(const TGenerateInfo& info);
+void SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module = {});
 
 }  // namespace zz

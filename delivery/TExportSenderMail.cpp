@@ -5,12 +5,12 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "delivery/MailPlaceholders.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/RecordText.h"
 #include "delivery/SmtpTransport.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 
@@ -22,7 +22,8 @@ TExportSenderMail::TExportSenderMail(const ConfigValues& globals)
 
 TExportSenderMail::~TExportSenderMail() = default;
 
-void TExportSenderMail::PrepareMessage(const TGenerateInfo& info) {
+void TExportSenderMail::PrepareMessage(const TGenerateInfo& info, const ModuleTls& module) {
+    module_ = module;
     info_ = std::make_unique<TGenerateInfo>();
     std::memcpy(info_.get(), &info, sizeof info);
     if (!globals_)
@@ -49,14 +50,23 @@ void TExportSenderMail::SendMessage() {
     AddLog("Wysyłam maila z dokumentami", 'L');
     if (!info_ || !globals_)
         throw Error("Błąd podczas wysyłania maila, wiadomość nie została przygotowana");
-    SmtpServer server{globals_->smtpsrv, globals_->smtpport, globals_->smtplogin,
-                      globals_->smtppass};
+    SmtpServer server{globals_->smtpsrv,
+                      globals_->smtpport,
+                      globals_->smtplogin,
+                      globals_->smtppass,
+                      {globals_->smtptls, globals_->cafile}};
     const TJobInfo& job = info_->JobInfo;
     if (job.SmtpDedicated) {
-        server = SmtpServer{Trim(RecordText(job.SmtpHost)), job.SmtpPort,
-                            Trim(RecordText(job.SmtpUser)), RecordText(job.SmtpPass)};
+        // The trusted authorities stay those of config.ini.
+        server = SmtpServer{Trim(RecordText(job.SmtpHost)),
+                            job.SmtpPort,
+                            Trim(RecordText(job.SmtpUser)),
+                            RecordText(job.SmtpPass),
+                            {module_.smtp, globals_->cafile}};
     }
     server.user = Trim(server.user);  // a user name of blanks means no login
+    if (Trim(message_->SenderAddress()).empty())
+        throw Error("Błąd podczas wysyłania maila, nie podano adresu nadawcy wiadomości");
     try {
         const std::string data = message_->Write();
         SendSmtp(server, message_->SenderAddress(), message_->RecipientAddresses(), data);
@@ -66,9 +76,9 @@ void TExportSenderMail::SendMessage() {
     LogOk("Mail został wysłany");
 }
 
-void SendJobByMail(const TGenerateInfo& info) {
+void SendJobByMail(const TGenerateInfo& info, const ModuleTls& module) {
     TExportSenderMail sender;
-    sender.PrepareMessage(info);
+    sender.PrepareMessage(info, module);
     const std::string dir = RecordText(info.Dir);
     for (const std::string& name : ListFiles(dir, "*"))
         sender.AddAttachment(dir + name);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "delivery/ModuleTls.h"
 #include "sdk/zavuzada_plugin.h"
 
 namespace zz {
@@ -22,23 +23,26 @@ public:
     TExportSenderMail(const TExportSenderMail&) = delete;
     TExportSenderMail& operator=(const TExportSenderMail&) = delete;
 
-    // Copies the record; sets sender, recipients, subject and text.
-    void PrepareMessage(const TGenerateInfo& info);
+    // Copies the record and the module's TLS levels; sets sender, recipients,
+    // subject and text.
+    void PrepareMessage(const TGenerateInfo& info, const ModuleTls& module = {});
     // The placeholders of the prepared record filled into text.
     std::string ReplacePlaceholders(const std::string& text) const;
     // The file is read when the message is sent.
     void AddAttachment(const std::string& path);
-    // Throws zz::Error "Błąd podczas wysyłania maila, " + the cause.
+    // Throws zz::Error "Błąd podczas wysyłania maila, " + the cause; a blank
+    // sender address fails before any connection.
     void SendMessage();
 
 private:
     std::unique_ptr<ConfigValues> globals_;
     std::unique_ptr<MimeMessage> message_;
     std::unique_ptr<TGenerateInfo> info_;
+    ModuleTls module_;
 };
 
 // The e-mail branch of a job's send step: prepares the message from the job's
 // record, attaches every file of info.Dir in listing order and sends it.
-void SendJobByMail(const TGenerateInfo& info);
+void SendJobByMail(const TGenerateInfo& info, const ModuleTls& module = {});
 
 }  // namespace zz

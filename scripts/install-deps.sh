@@ -11,7 +11,7 @@ packages=(
     libsystemd-dev openssl clang-format
     libzip-dev libcurl4-openssl-dev libgmime-3.0-dev libshp-dev
     libgtest-dev libgmock-dev
-    python3 python3-aiosmtpd python3-pyftpdlib python3-dbfread
+    python3 python3-aiosmtpd python3-pyftpdlib python3-openssl python3-dbfread
     xvfb xauth fonts-dejavu-core
 )
 

@@ -1,6 +1,7 @@
 #include "gui/settings/ModuleEditor.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,11 +12,12 @@
 #include <QVBoxLayout>
 
 #include "base/MessageBoxes.h"
+#include "base/WorkDirs.h"
 #include "gui/settings/ContractorPicker.h"
 #include "gui/settings/MaskEdit.h"
 #include "gui/settings/MyComb.h"
 #include "gui/settings/SmtpPage.h"
-#include "base/WorkDirs.h"
+#include "gui/settings/TlsCombo.h"
 
 namespace zz {
 namespace {
@@ -93,6 +95,7 @@ TFUstMod::TFUstMod(TDbAdapter* adapter, QWidget* parent) : KeyedDialog(parent), 
     smtpEmail_ = NewEdit(smtpPanel, "edSmtpEmail");
     smtpUser_ = NewEdit(smtpPanel, "edSmtpUser");
     smtpPass_ = NewEdit(smtpPanel, "edSmtpPass", true);
+    smtpTls_ = NewTlsCombo(smtpPanel, "cbSmtpTls");
     auto* smtpForm = new QFormLayout(smtpPanel);
     smtpForm->setContentsMargins(0, 0, 0, 0);
     smtpForm->addRow(smtpDedicated_);
@@ -101,18 +104,21 @@ TFUstMod::TFUstMod(TDbAdapter* adapter, QWidget* parent) : KeyedDialog(parent), 
     smtpForm->addRow(QStringLiteral("E-Mail nadawcy:"), smtpEmail_);
     smtpForm->addRow(QStringLiteral("Login:"), smtpUser_);
     smtpForm->addRow(QStringLiteral("Pass:"), smtpPass_);
+    smtpForm->addRow(QStringLiteral("Szyfrowanie:"), smtpTls_);
     auto* ftpPanel = new QWidget(panels_);
     ftpPanel->setObjectName("pnFtp");
     ftpHost_ = NewEdit(ftpPanel, "edFtpHost");
     ftpPort_ = NewPort(ftpPanel, "edFtpPort");
     ftpUser_ = NewEdit(ftpPanel, "edFtpUser");
     ftpPass_ = NewEdit(ftpPanel, "edFtpPass", true);
+    ftpTls_ = NewTlsCombo(ftpPanel, "cbFtpTls");
     auto* ftpForm = new QFormLayout(ftpPanel);
     ftpForm->setContentsMargins(0, 0, 0, 0);
     ftpForm->addRow(QStringLiteral("FTP Host:"), ftpHost_);
     ftpForm->addRow(QStringLiteral("FTP Port:"), ftpPort_);
     ftpForm->addRow(QStringLiteral("FTP Użytkownik:"), ftpUser_);
     ftpForm->addRow(QStringLiteral("FTP Hasło:"), ftpPass_);
+    ftpForm->addRow(QStringLiteral("FTP Szyfrowanie:"), ftpTls_);
     panels_->addWidget(smtpPanel);
     panels_->addWidget(ftpPanel);
 
@@ -181,10 +187,12 @@ void TFUstMod::SetForm(const TModuleForm& f) {
     smtpEmail_->setText(Q(f.SmtpEmail));
     smtpUser_->setText(Q(f.SmtpUser));
     smtpPass_->setText(Q(f.SmtpPass));
+    SetTlsComboName(smtpTls_, f.SmtpTls);
     ftpHost_->setText(Q(f.FtpHost));
     ftpPort_->setText(Q(f.FtpPort));
     ftpUser_->setText(Q(f.FtpUser));
     ftpPass_->setText(Q(f.FtpPass));
+    SetTlsComboName(ftpTls_, f.FtpTls);
 }
 
 TModuleForm TFUstMod::Form() const {
@@ -204,10 +212,12 @@ TModuleForm TFUstMod::Form() const {
     f.SmtpEmail = S(smtpEmail_->text());
     f.SmtpUser = S(smtpUser_->text());
     f.SmtpPass = S(smtpPass_->text());
+    f.SmtpTls = TlsComboName(smtpTls_);
     f.FtpHost = S(ftpHost_->text());
     f.FtpPort = S(ftpPort_->text());
     f.FtpUser = S(ftpUser_->text());
     f.FtpPass = S(ftpPass_->text());
+    f.FtpTls = TlsComboName(ftpTls_);
     return f;
 }
 

@@ -4,6 +4,7 @@
 #include "gui/settings/ModuleRow.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -59,10 +60,12 @@ private:
     QLineEdit* smtpEmail_;
     QLineEdit* smtpUser_;
     QLineEdit* smtpPass_;
+    QComboBox* smtpTls_;
     QLineEdit* ftpHost_;
     QLineEdit* ftpPort_;
     QLineEdit* ftpUser_;
     QLineEdit* ftpPass_;
+    QComboBox* ftpTls_;
     QPushButton* ok_;
     QPushButton* cancel_;
 };

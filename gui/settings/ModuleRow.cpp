@@ -4,6 +4,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "config/TlsLevel.h"
 
 namespace zz {
 namespace {
@@ -117,10 +118,12 @@ TModuleForm FormFromRow(const TModuleRow& row) {
     form.SmtpEmail = Trim(row.SMTP_EMAIL);
     form.SmtpUser = Trim(row.SMTP_USER);
     form.SmtpPass = Trim(row.SMTP_PASS);
+    form.SmtpTls = TlsLevelName(StoredTlsLevel(row.SMTP_TLS));
     form.FtpHost = Trim(row.FTP_HOST);
     form.FtpPort = PortText(row.FTP_PORT);
     form.FtpUser = Trim(row.FTP_USER);
     form.FtpPass = Trim(row.FTP_PASS);
+    form.FtpTls = TlsLevelName(StoredTlsLevel(row.FTP_TLS));
     return form;
 }
 
@@ -144,10 +147,12 @@ TModuleRow RowFromForm(const TModuleForm& form) {
     row.SMTP_EMAIL = StoredText(form.SmtpEmail, kHostWidth);
     row.SMTP_USER = StoredText(form.SmtpUser, kHostWidth);
     row.SMTP_PASS = StoredText(form.SmtpPass, kHostWidth);
+    row.SMTP_TLS = TlsLevelName(StoredTlsLevel(form.SmtpTls));
     row.FTP_HOST = StoredText(form.FtpHost, kHostWidth);
     row.FTP_PORT = PortNumber(form.FtpPort);
     row.FTP_USER = StoredText(form.FtpUser, kHostWidth);
     row.FTP_PASS = StoredText(form.FtpPass, kHostWidth);
+    row.FTP_TLS = TlsLevelName(StoredTlsLevel(form.FtpTls));
     return row;
 }
 

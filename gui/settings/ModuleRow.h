@@ -23,10 +23,12 @@ struct TModuleRow {
     std::string SMTP_EMAIL;
     std::string SMTP_USER;
     std::string SMTP_PASS;
+    std::string SMTP_TLS = "may";  // "none", "may", "starttls", "tls"
     std::string FTP_HOST;
     int FTP_PORT = 0;
     std::string FTP_USER;
     std::string FTP_PASS;
+    std::string FTP_TLS = "none";
     std::string NAZWA;  // contractor name joined by the list query; not stored
 };
 
@@ -47,10 +49,12 @@ struct TModuleForm {
     std::string SmtpEmail;
     std::string SmtpUser;
     std::string SmtpPass;
+    std::string SmtpTls = "may";  // the stored level names
     std::string FtpHost;
     std::string FtpPort;
     std::string FtpUser;
     std::string FtpPass;
+    std::string FtpTls = "none";
 };
 
 inline constexpr const char* kNoPlugin = "Brak";

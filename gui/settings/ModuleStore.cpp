@@ -21,10 +21,10 @@ const char* const kRefreshWhere = "\r\nwhere mod.modid=:modid";
 const char* const kInsertSql =
     "insert into vex_mod(MODID, KON, DOKMASK, PLUGNAME, SENDFORM, EMAIL, FTP_HOST, FTP_PORT, "
     "FTP_USER, FTP_PASS, EMAIL_SUBJECT, EMAIL_MSG, ZIP, SMTP_DEDICATED, SMTP_HOST, SMTP_PORT, "
-    "SMTP_EMAIL, SMTP_USER, SMTP_PASS, KONMODE)\r\n"
+    "SMTP_EMAIL, SMTP_USER, SMTP_PASS, KONMODE, SMTP_TLS, FTP_TLS)\r\n"
     "values(:MODID, :KON, :DOKMASK, :PLUGNAME, :SENDFORM, :EMAIL, :FTP_HOST, :FTP_PORT, "
     ":FTP_USER, :FTP_PASS, :EMAIL_SUBJECT, :EMAIL_MSG, :ZIP, :SMTP_DEDICATED, :SMTP_HOST, "
-    ":SMTP_PORT, :SMTP_EMAIL, :SMTP_USER, :SMTP_PASS, :KONMODE)";
+    ":SMTP_PORT, :SMTP_EMAIL, :SMTP_USER, :SMTP_PASS, :KONMODE, :SMTP_TLS, :FTP_TLS)";
 
 const char* const kUpdateSql =
     "update vex_mod\r\n"
@@ -32,7 +32,8 @@ const char* const kUpdateSql =
     "FTP_HOST=:FTP_HOST, FTP_PORT=:FTP_PORT, FTP_USER=:FTP_USER, FTP_PASS=:FTP_PASS, "
     "EMAIL_SUBJECT=:EMAIL_SUBJECT, EMAIL_MSG=:EMAIL_MSG, ZIP=:ZIP, "
     "SMTP_DEDICATED=:SMTP_DEDICATED, SMTP_HOST=:SMTP_HOST, SMTP_PORT=:SMTP_PORT, "
-    "SMTP_EMAIL=:SMTP_EMAIL, SMTP_USER=:SMTP_USER, SMTP_PASS=:SMTP_PASS, KONMODE=:KONMODE\r\n"
+    "SMTP_EMAIL=:SMTP_EMAIL, SMTP_USER=:SMTP_USER, SMTP_PASS=:SMTP_PASS, KONMODE=:KONMODE, "
+    "SMTP_TLS=:SMTP_TLS, FTP_TLS=:FTP_TLS\r\n"
     "where modid=:modid";
 
 const char* const kDeleteSql = "delete from vex_mod where modid=:modid";
@@ -64,6 +65,8 @@ const TextColumn kTextColumns[] = {
     {"SMTP_USER", &TModuleRow::SMTP_USER},
     {"SMTP_PASS", &TModuleRow::SMTP_PASS},
     {"KONMODE", &TModuleRow::KONMODE},
+    {"SMTP_TLS", &TModuleRow::SMTP_TLS},
+    {"FTP_TLS", &TModuleRow::FTP_TLS},
 };
 const IntColumn kIntColumns[] = {
     {"MODID", &TModuleRow::MODID},

@@ -1,5 +1,6 @@
 #include "gui/settings/SmtpPage.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -7,6 +8,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "gui/settings/TlsCombo.h"
 
 namespace zz {
 namespace {
@@ -38,6 +40,11 @@ TFUst3::TFUst3(QWidget* parent) : SettingsPage(parent) {
     password_ = new QLineEdit(this);
     password_->setObjectName("edSmtpPass");
     password_->setEchoMode(QLineEdit::Password);
+    tls_ = NewTlsCombo(this, "cbSmtpTls");
+    cafile_ = new QLineEdit(this);
+    cafile_->setObjectName("edCaFile");
+    cafile_->setToolTip(
+        QStringLiteral("Plik PEM z zaufanymi urzędami certyfikacji, dodawanymi do systemowych"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Serwer:"), server_);
@@ -45,6 +52,8 @@ TFUst3::TFUst3(QWidget* parent) : SettingsPage(parent) {
     form->addRow(QStringLiteral("E-Mail nadawcy:"), from_);
     form->addRow(QStringLiteral("Login:"), login_);
     form->addRow(QStringLiteral("Pass:"), password_);
+    form->addRow(QStringLiteral("Szyfrowanie:"), tls_);
+    form->addRow(QStringLiteral("Zaufane certyfikaty (cafile):"), cafile_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(form);
@@ -58,6 +67,8 @@ void TFUst3::Load(const ConfigValues& values) {
     from_->setText(QString::fromStdString(values.smtpfrom));
     login_->setText(QString::fromStdString(values.smtplogin));
     password_->setText(QString::fromStdString(values.smtppass));
+    SetTlsComboName(tls_, TlsLevelName(values.smtptls));
+    cafile_->setText(QString::fromStdString(values.cafile));
 }
 
 void TFUst3::Store(ConfigValues& values) const {
@@ -71,6 +82,8 @@ void TFUst3::Store(ConfigValues& values) const {
     values.smtpfrom = TrimmedText(from_).toStdString();
     values.smtplogin = TrimmedText(login_).toStdString();
     values.smtppass = TrimmedText(password_).toStdString();
+    values.smtptls = StoredTlsLevel(TlsComboName(tls_));
+    values.cafile = TrimmedText(cafile_).toStdString();
 }
 
 }  // namespace zz

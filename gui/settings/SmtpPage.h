@@ -3,6 +3,7 @@
 #include "config/Config.h"
 #include "gui/settings/SettingsPage.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace zz {
@@ -24,6 +25,8 @@ private:
     QLineEdit* from_;
     QLineEdit* login_;
     QLineEdit* password_;
+    QComboBox* tls_;
+    QLineEdit* cafile_;
 };
 
 // A field that takes at most maxDigits digits.

@@ -1,9 +1,9 @@
 #include <chrono>
 
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderMail.h"
-#include "base/WorkDirs.h"
 #include "tests/delivery/MailFixture.h"
 
 namespace zz::delivery_test {
@@ -240,13 +240,99 @@ TEST_F(MailTest, RefusedLoginGivesServerTextAndNeverThePassword) {
     EXPECT_EQ(trace.find("AUTH"), std::string::npos) << "no protocol trace on stderr";
 }
 
-TEST_F(MailTest, RefusedRecipientGivesServerText) {
-    test::SmtpPeer peer({.refuseRecipients = {"zly@odbiorca.pl"}});
-    SetField(info_->JobInfo.Email, "dobry@odbiorca.pl, zly@odbiorca.pl");
+TEST_F(MailTest, RefusedRecipientIsLoggedAndTheOthersGetTheMail) {
+    test::SmtpPeer peer({.refuseRecipients = {"zly@odbiorca.pl", "inny@odbiorca.pl"}});
+    SetField(info_->JobInfo.Email, "zly@odbiorca.pl, dobry@odbiorca.pl, inny@odbiorca.pl");
+    ASSERT_EQ(Send(Globals(peer.Port())), "");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcptTo, std::vector<std::string>{"dobry@odbiorca.pl"});
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  "L Wysyłam maila z dokumentami",
+                  "R TExportSenderMail Serwer odrzucił adres odbiorcy zly@odbiorca.pl: 5.1.1 "
+                  "Odbiorca odrzucony: zly@odbiorca.pl",
+                  "R TExportSenderMail Serwer odrzucił adres odbiorcy inny@odbiorca.pl: 5.1.1 "
+                  "Odbiorca odrzucony: inny@odbiorca.pl",
+                  "S Mail został wysłany"}));
+}
+
+TEST_F(MailTest, EveryRecipientRefusedFailsWithServerText) {
+    test::SmtpPeer peer({.refuseRecipients = {"zly@odbiorca.pl", "inny@odbiorca.pl"}});
+    SetField(info_->JobInfo.Email, "zly@odbiorca.pl, inny@odbiorca.pl");
     const std::string error = Send(Globals(peer.Port()));
-    EXPECT_EQ(error, std::string(kPrefix) + "5.1.1 Odbiorca odrzucony: zly@odbiorca.pl");
+    EXPECT_EQ(error, std::string(kPrefix) + "5.1.1 Odbiorca odrzucony: inny@odbiorca.pl");
     EXPECT_EQ(peer.Messages().size(), 0u);
+    EXPECT_NE(AllLog().find("adres odbiorcy zly@odbiorca.pl"), std::string::npos);
+    EXPECT_NE(AllLog().find("adres odbiorcy inny@odbiorca.pl"), std::string::npos);
     EXPECT_EQ(AllLog().find("Mail został wysłany"), std::string::npos);
+}
+
+TEST_F(MailTest, BlankSenderFailsBeforeConnecting) {
+    for (const char* sender : {"", "   ", " <> "}) {
+        test::SmtpPeer peer;
+        EXPECT_EQ(Send(Globals(peer.Port(), sender)),
+                  std::string(kPrefix) + "nie podano adresu nadawcy wiadomości")
+            << "[" << sender << "]";
+        EXPECT_TRUE(peer.Commands().empty()) << "[" << sender << "]";
+    }
+}
+
+TEST_F(MailTest, ControlCharactersNeverReachTheHeaders) {
+    test::SmtpPeer peer;
+    // A generator can name a file with a line break; so can a module's e-mail text.
+    WriteFile(Dir() + "faktura\r\nBcc: wszyscy@obcy.pl\t.txt", "A");
+    SetField(info_->JobInfo.Email, "\"Jan\r\nBcc: x@obcy.pl\" <jan@odbiorca.pl>");
+    ASSERT_EQ(Send(Globals(peer.Port(), "Biuro\r\nFirmy\x7f <biuro@firma.pl>")), "");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcptTo, std::vector<std::string>{"jan@odbiorca.pl"});
+    auto parsed = test::ParseMail(mails[0].emlPath);
+    ASSERT_EQ(parsed.attachments.size(), 1u);
+    EXPECT_EQ(parsed.attachments[0].fileName, "fakturaBcc: wszyscy@obcy.pl.txt");
+    ASSERT_EQ(parsed.to.size(), 1u);
+    EXPECT_EQ(parsed.to[0].name, "Jan Bcc: x@obcy.pl");
+    EXPECT_EQ(parsed.from.at(0).name, "Biuro Firmy");
+    const std::string& raw = mails[0].data;
+    const std::string headers = raw.substr(0, raw.find("\r\n\r\n"));
+    EXPECT_EQ(headers.find("\nBcc:"), std::string::npos);
+}
+
+TEST_F(MailTest, LongHeadersFoldWithin78AndMessageIdNamesTheSendersDomain) {
+    test::SmtpPeer peer;
+    const std::string subject =
+        "Dokumenty od firmy Przedsiębiorstwo Handlowo-Usługowe „Żółta Łódź” spółka z "
+        "ograniczoną odpowiedzialnością, nr 1234567890/ŁÓDŹ";
+    ASSERT_LE(Cp1250Length(subject), 128u);
+    SetField(info_->JobInfo.EmailSubject, subject);
+    SetField(
+        info_->JobInfo.Email,
+        "Bardzo Długa Nazwa Działu Zaopatrzenia Przedsiębiorstwa Żółć <zaopatrzenie@odbiorca.pl>, "
+        "Księgowość Główna Spółki Akcyjnej <ksiegowosc.glowna.spolki@odbiorca-z-dluga-nazwa.pl>");
+    WriteFile(Dir() + "zamówienie_do_dostawcy_nr_1234567890_z_dnia_2024_01_31_Łódź_Północ.xml",
+              "<x/>");
+    WriteFile(Dir() +
+                  "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                  "AAAAAAAAAAAA.txt",
+              "a");
+    ASSERT_EQ(Send(Globals(peer.Port(), "Dział Sprzedaży <sprzedaz@firma.pl>")), "");
+    auto mails = peer.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    // ParseMail itself refuses a header line over 78 characters or any defect.
+    auto parsed = test::ParseMail(mails[0].emlPath);
+    EXPECT_EQ(parsed.subject, subject);
+    ASSERT_EQ(parsed.to.size(), 2u);
+    EXPECT_EQ(parsed.to[0].name, "Bardzo Długa Nazwa Działu Zaopatrzenia Przedsiębiorstwa Żółć");
+    const auto names = ListFiles(Dir(), "*");
+    ASSERT_EQ(parsed.attachments.size(), 2u);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(parsed.attachments[i].fileName, names[i]);
+
+    const std::string& raw = mails[0].data;
+    const auto at = raw.find("\r\nMessage-Id: <");
+    ASSERT_NE(at, std::string::npos) << raw.substr(0, 600);
+    const std::string id = raw.substr(at, raw.find("\r\n", at + 2) - at);
+    EXPECT_NE(id.find("@firma.pl>"), std::string::npos) << id;
 }
 
 TEST_F(MailTest, NoAddressInTheListFails) {

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "base/Error.h"
-#include "delivery/PackFolder.h"
 #include "base/WorkDirs.h"
+#include "delivery/PackFolder.h"
 #include "tests/delivery/DeliveryFixture.h"
 
 namespace zz::delivery_test {
@@ -185,6 +185,63 @@ TEST_F(PackFolderTest, MissingFolderFailsWithTheFileSystemMessage) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
             << e.what();
+    }
+}
+
+// The raw name and the general purpose flags of every central directory entry.
+std::map<std::string, unsigned> CentralNames(const std::string& archive) {
+    const std::string bytes = ReadFile(archive);
+    std::map<std::string, unsigned> names;
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4))
+        names[bytes.substr(at + 46, u16(at + 28))] = u16(at + 8);
+    return names;
+}
+
+TEST_F(PackFolderTest, EntryNamesAreUtf8WithTheirFlag) {
+    WriteFile(Dir() + "zamówienie ąę.txt", "utf-8 na dysku");
+    WriteFile(Dir() + ToCp1250("faktura Łódź.txt"), "windows-1250 na dysku");
+    WriteFile(Dir() + "plain.txt", "ascii");
+    PackFolder(Dir());
+    const auto files = ListFiles(Dir(), "*");
+    ASSERT_EQ(files.size(), 1u);
+    const auto names = CentralNames(Dir() + files[0]);
+    constexpr unsigned kUtf8Flag = 1u << 11;
+    ASSERT_EQ(names.size(), 3u);
+    ASSERT_TRUE(names.count("zamówienie ąę.txt"));
+    EXPECT_TRUE(names.at("zamówienie ąę.txt") & kUtf8Flag);
+    ASSERT_TRUE(names.count("faktura Łódź.txt"));
+    EXPECT_TRUE(names.at("faktura Łódź.txt") & kUtf8Flag);
+    EXPECT_TRUE(names.count("plain.txt"));
+    EXPECT_EQ(ReadArchive(Dir() + files[0])["faktura Łódź.txt"].bytes, "windows-1250 na dysku");
+}
+
+TEST_F(PackFolderTest, ArchiveSecondNeverRepeatsAndNeverWaitsForAClockThatWentBack) {
+    struct Case {
+        const char* name;
+        std::time_t last;
+        std::vector<std::time_t> clock;  // successive readings
+        std::time_t expected;
+        std::size_t readings;
+    };
+    const Case cases[] = {
+        {"clock ahead", 1000, {1005}, 1005, 1},
+        {"same second waits for the next", 1000, {1000, 1000, 1001}, 1001, 3},
+        {"clock an hour back", 1000, {1000 - 3600}, 1001, 1},
+        {"clock goes back while waiting", 1000, {1000, 999}, 1001, 2},
+    };
+    for (const auto& c : cases) {
+        std::time_t last = c.last;
+        std::size_t read = 0;
+        const std::time_t got = NextArchiveSecond(
+            last, [&] { return c.clock.at(std::min(read++, c.clock.size() - 1)); });
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(last, c.expected) << c.name;
+        EXPECT_EQ(read, c.readings) << c.name;
     }
 }
 

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "db/schema/ScriptSplitter.h"
 
@@ -20,17 +21,24 @@ std::string ReadFile(const std::string& path) {
     return out.str();
 }
 
-TEST(EmbeddedResources, HoldsEveryScriptByteForByteInOrder) {
+// The scripts of the patch folder by name; numbers may leave gaps (a number
+// can be held for a script that lands later).
+std::vector<std::string> ScriptNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ZZ_PATCH_DIR))
+        if (entry.path().extension() == ".sql")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(EmbeddedResources, HoldsEveryScriptOfThePatchFolderByteForByteInOrder) {
     const auto& resources = EmbeddedResources();
-    std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(ZZ_PATCH_DIR)) {
-        files += entry.path().extension() == ".sql";
-    }
-    ASSERT_GE(files, 13u);
-    ASSERT_EQ(resources.size(), files);
+    const std::vector<std::string> names = ScriptNames();
+    ASSERT_GE(names.size(), 13u);
+    ASSERT_EQ(resources.size(), names.size());
     for (std::size_t i = 0; i < resources.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "PATCH_%03d", static_cast<int>(i + 1));
+        const std::string& name = names[i];
         SCOPED_TRACE(name);
         EXPECT_EQ(resources[i].name, name);
         const std::string file = ReadFile(std::string(ZZ_PATCH_DIR) + "/" + name + ".sql");

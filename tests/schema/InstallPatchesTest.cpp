@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -54,15 +55,15 @@ protected:
                              relation + "'") > 0;
     }
 
-    static int PatchCount() { return static_cast<int>(EmbeddedResources().size()); }
-    // "1,2,...,N" for every embedded script.
-    static std::string AllPatches() {
-        std::string list = "1";
-        for (int id = 2; id <= PatchCount(); ++id) {
-            list += "," + std::to_string(id);
-        }
-        return list;
+    // The numbers of every embedded script: "1,2,...,13,15".
+    static std::string AllRecorded() {
+        std::string ids;
+        for (const auto& r : EmbeddedResources())
+            ids +=
+                (ids.empty() ? "" : ",") + std::to_string(std::stoi(std::string(r.name.substr(6))));
+        return ids;
     }
+    static std::int64_t AllCount() { return static_cast<std::int64_t>(EmbeddedResources().size()); }
 
     HostDatabase db_{"schema-install"};
     RecordingMessageBoxes boxes_;
@@ -76,10 +77,10 @@ TEST_F(InstallPatchesTest, FreshDatabaseGetsAllScriptsOnce) {
     ASSERT_TRUE(Install());
     EXPECT_THAT(boxes_.Boxes(),
                 testing::ElementsAre(IsBox(BoxKind::Information, kFirstInstallText, "Informacja")));
-    EXPECT_EQ(Recorded(), AllPatches());
+    EXPECT_EQ(Recorded(), AllRecorded());
     EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'ZAVUZADA' and data = '" +
                             Today() + "'"),
-              PatchCount());
+              AllCount());
     EXPECT_EQ(db_.Scalar("select wartosc from mat_cfg where parametr = 'ZAVUZADA'"), "T");
     EXPECT_TRUE(Exists("VEX_JOB"));
     EXPECT_TRUE(Exists("VEX_MOD"));
@@ -87,10 +88,10 @@ TEST_F(InstallPatchesTest, FreshDatabaseGetsAllScriptsOnce) {
     boxes_.Clear();
     ASSERT_TRUE(Install());
     EXPECT_TRUE(boxes_.Boxes().empty());
-    EXPECT_EQ(db_.ScalarInt("select count(*) from patches"), PatchCount());
+    EXPECT_EQ(db_.ScalarInt("select count(*) from patches"), AllCount());
 }
 
-TEST_F(InstallPatchesTest, RecordsOneToTenGetElevenToThirteenOnly) {
+TEST_F(InstallPatchesTest, RecordsOneToTenGetTheLaterScriptsOnly) {
     const auto& all = EmbeddedResources();
     ASSERT_TRUE(Install({all.begin(), all.begin() + 10}));
     ASSERT_EQ(Recorded(), "1,2,3,4,5,6,7,8,9,10");
@@ -104,7 +105,7 @@ TEST_F(InstallPatchesTest, RecordsOneToTenGetElevenToThirteenOnly) {
 
     ASSERT_TRUE(Install());
     EXPECT_TRUE(boxes_.Boxes().empty());  // scripts 1..10 did not run again
-    EXPECT_EQ(Recorded(), AllPatches());
+    EXPECT_EQ(Recorded(), AllRecorded());
     EXPECT_EQ(db_.Scalar("select konmode from vex_mod"), "kmOdb");
     EXPECT_EQ(db_.ScalarInt("select count(*) from rdb$triggers where rdb$trigger_name "
                             "starting with 'T_VEX_MAT_' and rdb$trigger_sequence = 200"),
@@ -118,7 +119,7 @@ TEST_F(InstallPatchesTest, RecordsOfAnotherModuleDoNotCount) {
     }
     ASSERT_TRUE(Install());
     EXPECT_EQ(boxes_.Boxes().size(), 1u);  // the first-installation box
-    EXPECT_EQ(Recorded(), AllPatches());
+    EXPECT_EQ(Recorded(), AllRecorded());
     EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'VANTOR'"), 13);
 }
 

@@ -9,11 +9,22 @@ FtpPeer::FtpPeer(const FtpPeerOptions& options) {
                                   "--log=" + folder_.Path() + "commands.log"};
     for (const auto& name : options.refuseStor)
         args.push_back("--refuse-stor=" + name);
+    args.insert(args.end(), {"--tls=" + options.tls, "--tls-log=" + folder_.Path() + "tls.log"});
+    if (!options.cert.empty())
+        args.insert(args.end(), {"--cert=" + options.cert, "--key=" + options.key});
     process_ = std::make_unique<PeerProcess>("ftp_peer.py", args);
 }
 
 std::vector<std::string> FtpPeer::Commands() const {
-    auto lines = ReadLines(folder_.Path() + "commands.log");
+    return Lines(folder_.Path() + "commands.log");
+}
+
+std::vector<std::string> FtpPeer::CommandsOverTls() const {
+    return Lines(folder_.Path() + "tls.log");
+}
+
+std::vector<std::string> FtpPeer::Lines(const std::string& path) {
+    auto lines = ReadLines(path);
     for (auto& line : lines)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

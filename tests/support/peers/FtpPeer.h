@@ -13,6 +13,9 @@ struct FtpPeerOptions {
     std::string user = "zavuzada";  // blanks are kept
     std::string password = "haslo";
     std::vector<std::string> refuseStor{};  // STOR of these names answered with 550
+    std::string tls = "none";               // "explicit": offers AUTH TLS; "implicit": FTPS
+    std::string cert{};                     // PEM chain and key for tls
+    std::string key{};
 };
 
 class FtpPeer {
@@ -24,8 +27,12 @@ public:
     std::string Root() const { return folder_.Path() + "root/"; }
     // Every command line as received, in order ("USER x", "PASS y", "STOR a.txt", "QUIT").
     std::vector<std::string> Commands() const;
+    // Those of Commands() that came inside TLS.
+    std::vector<std::string> CommandsOverTls() const;
 
 private:
+    static std::vector<std::string> Lines(const std::string& path);
+
     TempFolder folder_{"zz-ftp"};
     std::unique_ptr<PeerProcess> process_;
 };

@@ -27,7 +27,9 @@ struct ParsedMail {
     std::vector<ParsedAttachment> attachments;
 };
 
-// Throws std::runtime_error when the parser cannot run.
+// Throws std::runtime_error when the parser cannot run, and when the message
+// is not sound: not parsed by policy.strict, a defect in a part or header, or
+// a header line longer than 78 characters (the reason is on stderr).
 ParsedMail ParseMail(const std::string& emlPath);
 
 }  // namespace zz::test

@@ -14,6 +14,9 @@ SmtpPeer::SmtpPeer(const SmtpPeerOptions& options) {
         args.push_back("--refuse-rcpt=" + r);
     if (options.noEhlo)
         args.push_back("--no-ehlo");
+    args.push_back("--tls=" + options.tls);
+    if (!options.cert.empty())
+        args.insert(args.end(), {"--cert=" + options.cert, "--key=" + options.key});
     process_ = std::make_unique<PeerProcess>("smtp_peer.py", args);
 }
 
@@ -44,6 +47,8 @@ std::vector<ReceivedMail> SmtpPeer::Messages() const {
                 mail.authUser = value;
             else if (key == "auth_password")
                 mail.authPassword = value;
+            else if (key == "auth_tls")
+                mail.authOverTls = value == "1";
         }
         mails.push_back(std::move(mail));
     }
@@ -52,6 +57,10 @@ std::vector<ReceivedMail> SmtpPeer::Messages() const {
 
 std::vector<std::string> SmtpPeer::Commands() const {
     return ReadLines(folder_.Path() + "commands.log");
+}
+
+std::vector<std::string> SmtpPeer::CommandsOverTls() const {
+    return ReadLines(folder_.Path() + "tls.log");
 }
 
 }  // namespace zz::test

@@ -15,6 +15,9 @@ struct SmtpPeerOptions {
     std::string password{};
     std::vector<std::string> refuseRecipients{};  // answered with 550
     bool noEhlo = false;                          // EHLO answered with 502 (HELO fallback)
+    std::string tls = "none";                     // "starttls": offers STARTTLS; "implicit": SMTPS
+    std::string cert{};                           // PEM chain and key for tls
+    std::string key{};
 };
 
 struct ReceivedMail {
@@ -23,8 +26,9 @@ struct ReceivedMail {
     std::string authMechanism;  // empty when the client did not log in
     std::string authUser;
     std::string authPassword;
-    std::string data;     // the message bytes as received after DATA
-    std::string emlPath;  // the file that holds them (for ParseMail)
+    bool authOverTls = false;  // the login came inside TLS
+    std::string data;          // the message bytes as received after DATA
+    std::string emlPath;       // the file that holds them (for ParseMail)
 };
 
 class SmtpPeer {
@@ -37,6 +41,8 @@ public:
     std::vector<ReceivedMail> Messages() const;
     // "EHLO x", "HELO x", "AUTH LOGIN user", "MAIL FROM:a", "RCPT TO:b", "DATA".
     std::vector<std::string> Commands() const;
+    // Those of Commands() that came inside TLS.
+    std::vector<std::string> CommandsOverTls() const;
 
 private:
     TempFolder folder_{"zz-smtp"};

@@ -5,7 +5,11 @@ One account (--user/--password, blanks kept) whose home is --root. Prints
 "PORT <n>" on stdout once it accepts connections, then serves until SIGTERM.
 Every command received is appended to --log as one line, exactly as sent
 (PASS included: this is a test server). STOR of a name given with
---refuse-stor is answered with 550 and stores nothing.
+--refuse-stor is answered with 550 and stores nothing. With --tls explicit
+the server offers AUTH TLS (plain logins stay allowed), with --tls implicit
+it speaks TLS from the first byte (FTPS); --cert and --key give its
+certificate chain and key (PEM). Commands that came inside TLS are also
+appended to --tls-log.
 """
 import argparse
 import os
@@ -26,6 +30,10 @@ def parse_args():
     p.add_argument("--log", required=True, help="file that receives the command log")
     p.add_argument("--refuse-stor", action="append", default=[],
                    help="file name whose STOR is refused with 550 (repeatable)")
+    p.add_argument("--tls", choices=("none", "explicit", "implicit"), default="none")
+    p.add_argument("--cert", default="", help="certificate chain (PEM) for --tls")
+    p.add_argument("--key", default="", help="private key (PEM) for --tls")
+    p.add_argument("--tls-log", default="", help="file that receives the commands sent inside TLS")
     p.add_argument("--exit-on-stdin-eof", action="store_true",
                    help="exit when stdin closes (the test fixtures hold its other end)")
     return p.parse_args()
@@ -50,13 +58,40 @@ def main():
     os.makedirs(args.root, exist_ok=True)
     refused = set(args.refuse_stor)
 
-    class Handler(FTPHandler):
+    base = FTPHandler
+    if args.tls != "none":
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+        base = TLS_FTPHandler
+
+        class DataHandler(TLS_DTPHandler):
+            # libcurl starts the data connection's handshake as soon as it
+            # connects, before STOR; pyftpdlib would take that early data for
+            # a dropped connection and close it.
+            def readable(self):
+                if self._ssl_accepting or self._ssl_want_read:
+                    return True
+                return super().readable()
+
+    class Handler(base):
         auth_failed_timeout = 0
         banner = "zz-ftp-peer ready."
+
+        def handle(self):
+            if args.tls == "implicit":
+                # FTPS: the handshake comes first; the greeting waits in the
+                # output buffer until it is done.
+                self.secure_connection(self.ssl_context)
+            super().handle()
+
+        def over_tls(self):
+            return bool(getattr(self, "_ssl_established", False))
 
         def pre_process_command(self, line, cmd, arg):
             with open(args.log, "a", encoding="utf-8") as f:
                 f.write(line + "\n")
+            if args.tls_log and self.over_tls():
+                with open(args.tls_log, "a", encoding="utf-8") as f:
+                    f.write(line + "\n")
             return super().pre_process_command(line, cmd, arg)
 
         def ftp_STOR(self, file, mode="w"):
@@ -68,6 +103,17 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     Handler.authorizer = authorizer
+    if args.tls != "none":
+        from OpenSSL import SSL
+        context = SSL.Context(SSL.TLS_SERVER_METHOD)
+        context.set_options(SSL.OP_NO_SSLv2 | SSL.OP_NO_SSLv3 | SSL.OP_NO_COMPRESSION)
+        context.use_certificate_chain_file(args.cert)
+        context.use_privatekey_file(args.key)
+        # Clients resume the control connection's TLS session on each data
+        # connection; without a session id context OpenSSL drops them.
+        context.set_session_id(b"zz-ftp-peer")
+        Handler.ssl_context = context
+        Handler.dtp_handler = DataHandler
     server = FTPServer(("127.0.0.1", 0), Handler)
     port = server.socket.getsockname()[1]
 

@@ -5,12 +5,17 @@ Prints "PORT <n>" on stdout once it accepts connections, then serves until
 SIGTERM. Every accepted message is stored in --dir as NNNN.eml (the DATA bytes
 exactly as received) with NNNN.env beside it (one "key=value" per line:
 mail_from, rcpt_to (repeated), auth_mechanism, auth_user, auth_password).
-Every command seen is appended to --dir/commands.log, one line each.
+Every command seen is appended to --dir/commands.log, one line each; those
+that came inside TLS also to --dir/tls.log. With --tls starttls the server
+offers STARTTLS, with --tls implicit it speaks TLS from the first byte (SMTPS);
+--cert and --key give its certificate chain and key (PEM). The .env file then
+also says auth_tls=1 when the login came inside TLS.
 """
 import argparse
 import asyncio
 import os
 import signal
+import ssl
 import sys
 import threading
 
@@ -27,6 +32,9 @@ def parse_args():
     p.add_argument("--refuse-rcpt", action="append", default=[],
                    help="recipient address answered with 550 (repeatable)")
     p.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
+    p.add_argument("--tls", choices=("none", "starttls", "implicit"), default="none")
+    p.add_argument("--cert", default="", help="certificate chain (PEM) for --tls")
+    p.add_argument("--key", default="", help="private key (PEM) for --tls")
     p.add_argument("--exit-on-stdin-eof", action="store_true",
                    help="exit when stdin closes (the test fixtures hold its other end)")
     return p.parse_args()
@@ -38,13 +46,16 @@ class Recorder:
         self.count = 0
         self.log_path = os.path.join(args.dir, "commands.log")
 
-    def log(self, line):
+    def log(self, line, server=None):
         with open(self.log_path, "a", encoding="utf-8") as f:
             f.write(line + "\n")
+        if server is not None and over_tls(server):
+            with open(os.path.join(self.args.dir, "tls.log"), "a", encoding="utf-8") as f:
+                f.write(line + "\n")
 
     # aiosmtpd handler hooks
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
-        self.log("EHLO " + hostname)
+        self.log("EHLO " + hostname, server)
         session.host_name = hostname
         if self.args.no_ehlo:
             return ["502 5.5.1 EHLO not implemented"]
@@ -53,25 +64,25 @@ class Recorder:
         return responses
 
     async def handle_HELO(self, server, session, envelope, hostname):
-        self.log("HELO " + hostname)
+        self.log("HELO " + hostname, server)
         session.host_name = hostname
         return "250 " + server.hostname
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
-        self.log("MAIL FROM:" + address)
+        self.log("MAIL FROM:" + address, server)
         envelope.mail_from = address
         envelope.mail_options.extend(mail_options)
         return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        self.log("RCPT TO:" + address)
+        self.log("RCPT TO:" + address, server)
         if address.lower() in (a.lower() for a in self.args.refuse_rcpt):
             return "550 5.1.1 Odbiorca odrzucony: " + address
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        self.log("DATA")
+        self.log("DATA", server)
         self.count += 1
         base = os.path.join(self.args.dir, "%04d" % self.count)
         lines = ["mail_from=" + (envelope.mail_from or "")]
@@ -79,7 +90,7 @@ class Recorder:
         auth = getattr(session, "zz_auth", None)
         if auth:
             lines += ["auth_mechanism=" + auth[0], "auth_user=" + auth[1],
-                      "auth_password=" + auth[2]]
+                      "auth_password=" + auth[2], "auth_tls=" + ("1" if auth[3] else "0")]
         with open(base + ".env.tmp", "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
         with open(base + ".eml.tmp", "wb") as f:
@@ -93,12 +104,23 @@ class Recorder:
             return AuthResult(success=False, handled=False)
         user = auth_data.login.decode("utf-8", "replace")
         password = auth_data.password.decode("utf-8", "replace")
-        self.log("AUTH %s %s" % (mechanism, user))
+        self.log("AUTH %s %s" % (mechanism, user), server)
         ok = user == self.args.user and password == self.args.password
         if ok:
-            session.zz_auth = (mechanism, user, password)
+            session.zz_auth = (mechanism, user, password, over_tls(server))
         return AuthResult(success=ok, handled=False)
 
+
+def over_tls(server):
+    """True once the connection is inside TLS (STARTTLS done, or SMTPS)."""
+    transport = getattr(server, "transport", None)
+    return transport is not None and transport.get_extra_info("ssl_object") is not None
+
+
+def tls_context(args):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    return context
 
 
 def exit_when_parent_goes():
@@ -122,12 +144,16 @@ async def main():
     exclude = [m for m in ("LOGIN", "PLAIN") if m not in offered]
     loop = asyncio.get_running_loop()
 
+    context = tls_context(args) if args.tls != "none" else None
+
     def factory():
         return SMTP(recorder, hostname="zz-smtp-peer", auth_require_tls=False,
                     auth_exclude_mechanism=exclude, authenticator=recorder.authenticate,
+                    tls_context=context if args.tls == "starttls" else None,
                     loop=loop)
 
-    server = await loop.create_server(factory, host="127.0.0.1", port=0)
+    server = await loop.create_server(factory, host="127.0.0.1", port=0,
+                                      ssl=context if args.tls == "implicit" else None)
     port = server.sockets[0].getsockname()[1]
     stop = loop.create_future()
     loop.add_signal_handler(signal.SIGTERM, stop.set_result, None)
@@ -140,5 +166,7 @@ async def main():
 if __name__ == "__main__":
     import logging
     logging.basicConfig(level=logging.ERROR)  # aiosmtpd's own notices stay out of test output
+    # A client that refuses the certificate ends the handshake; not worth a trace.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     asyncio.run(main())
     sys.exit(0)
