@@ -5,8 +5,8 @@
 
 #include "base/Encoding.h"
 #include "base/EventLog.h"
-#include "config/IniFile.h"
 #include "base/WorkDirs.h"
+#include "config/IniFile.h"
 
 namespace zz {
 namespace {

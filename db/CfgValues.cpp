@@ -6,7 +6,7 @@ namespace zz {
 
 std::string GetCfgValue(const DbSettings& database, const std::string& name) {
     TDbAdapter adapter(database);  // its destruction disconnects, also after a failure
-    adapter.Connect();   // a failure is logged by the adapter; the query then fails
+    adapter.Connect();             // a failure is logged by the adapter; the query then fails
     TQuery& query = adapter.Query;
     query.SetSql("select wartosc from mat_cfg where parametr=:parametr");
     query.ParamText("parametr", name);
@@ -20,8 +20,7 @@ std::string GetCfgValue(const DbSettings& database, const std::string& name) {
     return value;
 }
 
-void SetCfgValue(const DbSettings& database, const std::string& name,
-                 const std::string& value) {
+void SetCfgValue(const DbSettings& database, const std::string& name, const std::string& value) {
     TDbAdapter adapter(database);
     adapter.Connect();
     TQuery& query = adapter.Query;

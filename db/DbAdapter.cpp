@@ -32,7 +32,8 @@ std::string MessageOf(std::exception_ptr failure) {
 TDbAdapter::TDbAdapter(DbSettings settings)
     : settings_(std::move(settings)),
       connection_(std::make_unique<FbConnection>(settings_.databaseip + ":" + settings_.databaseloc,
-                                                 Trim(settings_.login), Trim(settings_.password))) {}
+                                                 Trim(settings_.login), Trim(settings_.password))) {
+}
 
 TDbAdapter::~TDbAdapter() {
     Disconnect();

@@ -10,9 +10,9 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
 #include "delivery/CurlSession.h"
 #include "delivery/RecordText.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 namespace {

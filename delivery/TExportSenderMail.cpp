@@ -5,12 +5,12 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "delivery/MailPlaceholders.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/RecordText.h"
 #include "delivery/SmtpTransport.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 

@@ -7,14 +7,14 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
+#include "config/CfgValues.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
 #include "delivery/TExportSenderMail.h"
-#include "generators/Generators.h"
 #include "engine/GenerationRecord.h"
 #include "engine/WriteStatus.h"
-#include "config/CfgValues.h"
-#include "base/WorkDirs.h"
+#include "generators/Generators.h"
 
 namespace zz {
 

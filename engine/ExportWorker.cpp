@@ -6,11 +6,11 @@
 
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "engine/ExportJob.h"
 #include "engine/WakeUpEvent.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 

@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "base/Error.h"
-#include "generators/child/GeneratorRequest.h"
 #include "base/WorkDirs.h"
+#include "generators/child/GeneratorRequest.h"
 
 extern char** environ;
 

@@ -7,13 +7,13 @@
 #include "base/Error.h"
 #include "base/EventLog.h"
 #include "base/MessageBoxes.h"
-#include "gui/mainwindow/FMain.h"
-#include "gui/mainwindow/JobGrid.h"
 #include "db/DbAdapter.h"
 #include "db/FbConnection.h"
 #include "db/Query.h"
 #include "engine/ExportWorker.h"
 #include "engine/JobState.h"
+#include "gui/mainwindow/FMain.h"
+#include "gui/mainwindow/JobGrid.h"
 
 namespace zz {
 

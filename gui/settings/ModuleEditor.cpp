@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "base/MessageBoxes.h"
+#include "base/WorkDirs.h"
 #include "gui/settings/ContractorPicker.h"
 #include "gui/settings/MaskEdit.h"
 #include "gui/settings/MyComb.h"
 #include "gui/settings/SmtpPage.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 namespace {

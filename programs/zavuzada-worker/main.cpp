@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/EventLog.h"
+#include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "engine/ExportWorker.h"
-#include "base/WorkDirs.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "base/AppTitle.h"
+#include "base/ConsoleLink.h"
 #include "base/EventLog.h"
 #include "base/MessageBoxes.h"
 #include "base/SingleInstance.h"
-#include "base/ConsoleLink.h"
-#include "programs/zavuzada/StopSignals.h"
+#include "config/Config.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/MainWindowLinkQt.h"
 #include "gui/mainwindow/QtMessageBoxes.h"
-#include "config/Config.h"
+#include "programs/zavuzada/StopSignals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // GetCfgValue / SetCfgValue on MAT_CFG of the sample host database.
 #include "base/Error.h"
-#include "config/Config.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "tests/db/DbTestBase.h"
 

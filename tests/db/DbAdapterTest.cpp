@@ -9,8 +9,8 @@
 #include <chrono>
 
 #include "base/Error.h"
-#include "config/Config.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "db/TcpProbe.h"
 #include "tests/db/DbTestBase.h"

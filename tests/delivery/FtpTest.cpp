@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
-#include "base/WorkDirs.h"
 #include "tests/delivery/MailFixture.h"
 #include "tests/support/peers/FtpPeer.h"
 

@@ -1,9 +1,9 @@
 #include <chrono>
 
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderMail.h"
-#include "base/WorkDirs.h"
 #include "tests/delivery/MailFixture.h"
 
 namespace zz::delivery_test {

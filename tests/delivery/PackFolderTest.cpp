@@ -10,8 +10,8 @@
 #include <set>
 
 #include "base/Error.h"
-#include "delivery/PackFolder.h"
 #include "base/WorkDirs.h"
+#include "delivery/PackFolder.h"
 #include "tests/delivery/DeliveryFixture.h"
 
 namespace zz::delivery_test {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/ExchangeDbf.h"
 #include "documents/LoadDokument.h"
-#include "base/WorkDirs.h"
 #include "tests/documents/DocumentsFixture.h"
 
 namespace zz::testing_documents {

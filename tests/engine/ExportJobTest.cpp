@@ -8,8 +8,8 @@
 
 #include "base/AppTitle.h"
 #include "base/Encoding.h"
-#include "config/Config.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "engine/ExportJob.h"
 #include "engine/WriteStatus.h"

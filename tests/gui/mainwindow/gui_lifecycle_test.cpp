@@ -15,13 +15,13 @@
 
 #include "GuiFixture.h"
 #include "base/EventLog.h"
+#include "config/Config.h"
+#include "engine/ExportWorker.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
 #include "gui/mainwindow/LogView.h"
 #include "gui/mainwindow/StatusPanels.h"
 #include "gui/mainwindow/Terminator.h"
-#include "config/Config.h"
-#include "engine/ExportWorker.h"
 
 namespace zz::test {
 namespace {

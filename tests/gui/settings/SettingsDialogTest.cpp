@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 
 #include "config/Config.h"
+#include "db/DbAdapter.h"
 #include "gui/settings/DatabasePage.h"
 #include "gui/settings/FlagsPage.h"
 #include "gui/settings/ModuleListPage.h"
 #include "gui/settings/SettingsDialog.h"
-#include "db/DbAdapter.h"
 #include "tests/gui/settings/SettingsMain.h"
 #include "tests/support/db/HostDatabase.h"
 
