@@ -24,6 +24,7 @@
 #include "GuiFixture.h"
 #include "base/AppTitle.h"
 #include "base/EventLog.h"
+#include "base/Version.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
 #include "db/DbAdapter.h"
