@@ -1,8 +1,9 @@
 #include "base/AppTitle.h"
 
 #include <cstdio>
-
 #include <mutex>
+
+#include "base/Version.h"
 
 namespace zz {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
-#include "db/Query.h"
 #include "base/WorkDirs.h"
+#include "db/Query.h"
 
 namespace zz {
 

@@ -6,9 +6,9 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "db/Query.h"
 #include "documents/FieldKinds.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 

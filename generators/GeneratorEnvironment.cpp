@@ -1,8 +1,8 @@
 #include "generators/GeneratorEnvironment.h"
 
+#include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "documents/ExchangeDbf.h"
-#include "base/WorkDirs.h"
 
 namespace zz {
 

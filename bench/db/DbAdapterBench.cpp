@@ -15,7 +15,6 @@
 
 namespace {
 
-
 using zz::bench::MillisecondsPerRound;
 
 void RunStatement(zz::TQuery& query) {

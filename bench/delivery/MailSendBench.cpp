@@ -14,10 +14,10 @@
 #include <functional>
 #include <vector>
 
+#include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/TExportSenderMail.h"
-#include "base/WorkDirs.h"
 #include "tests/support/peers/SmtpPeer.h"
 #include "tests/support/peers/TempFolder.h"
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 using zz::bench::MillisecondsPerRound;
 
 }  // namespace

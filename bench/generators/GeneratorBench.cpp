@@ -18,7 +18,6 @@
 
 namespace {
 
-
 using zz::bench::MillisecondsPerRound;
 
 // The test record with its positions repeated up to count.

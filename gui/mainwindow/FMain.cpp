@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include "base/EventLog.h"
+#include "db/DbAdapter.h"
+#include "db/Query.h"
+#include "engine/ExportWorker.h"
 #include "gui/mainwindow/AppIcons.h"
 #include "gui/mainwindow/ForceForegroundWindow.h"
 #include "gui/mainwindow/JobGrid.h"
@@ -21,9 +24,6 @@
 #include "gui/mainwindow/StatusPanels.h"
 #include "gui/mainwindow/Terminator.h"
 #include "gui/settings/SettingsDialog.h"
-#include "db/DbAdapter.h"
-#include "db/Query.h"
-#include "engine/ExportWorker.h"
 
 namespace zz {
 

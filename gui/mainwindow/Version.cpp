@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/Version.h"
+
 namespace zz {
 
 std::string GetFileVersionString() {

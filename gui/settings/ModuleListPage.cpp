@@ -10,14 +10,14 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/MessageBoxes.h"
+#include "config/CfgValues.h"
 #include "config/Config.h"
+#include "db/DbAdapter.h"
+#include "db/FbConnection.h"
 #include "gui/settings/ModuleEditor.h"
 #include "gui/settings/ModuleGrid.h"
 #include "gui/settings/ModuleStore.h"
 #include "gui/settings/Pictures.h"
-#include "config/CfgValues.h"
-#include "db/DbAdapter.h"
-#include "db/FbConnection.h"
 
 namespace zz {
 

@@ -8,7 +8,7 @@ out=${1:-/tmp/zavuzada-demo.png}
 [ -f "$run/display.env" ] || die "no virtual display recorded: is ./scripts/demo.sh running without \$DISPLAY?"
 if ! command -v import >/dev/null; then
     echo "Installing imagemagick (for import)"
-    $SUDO apt-get install -y -q --no-install-recommends imagemagick >/dev/null
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends imagemagick >/dev/null
 fi
 # shellcheck disable=SC1091
 set -a

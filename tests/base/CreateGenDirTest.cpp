@@ -6,6 +6,7 @@
 #include "FilesFixture.h"
 #include "base/Error.h"
 #include "base/WorkDirsTesting.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz::testing_files {
 namespace {
@@ -15,15 +16,6 @@ namespace fs = std::filesystem;
 std::function<char()> Script(const std::string& chars) {
     auto pos = std::make_shared<std::size_t>(0);
     return [chars, pos] { return chars[(*pos)++ % chars.size()]; };
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 TEST_F(FilesTest, ProgramFolders) {
@@ -84,19 +76,19 @@ TEST_F(FilesTest, PathOf255CharactersIsRefused) {
     EXPECT_EQ(CreateGenDir().size(), 254u);
     // A clash that grows the name past the limit is refused.
     fs::create_directories(GetTmpDir() + "AAAAAAAA");
-    EXPECT_EQ(ErrorOf([] { workdirs_testing::CreateGenDirWith(Script("A")); }),
+    EXPECT_EQ(test::ErrorOf([] { workdirs_testing::CreateGenDirWith(Script("A")); }),
               "GenDir wiekszy niż 255");
 
     // Temporary folder of 246 characters: 246 + 8 + 1 = 255, every job fails.
     UseAppDir(AppDirOfLength(root_ + "/x", 242));
     ASSERT_EQ(GetTmpDir().size(), 246u);
-    EXPECT_EQ(ErrorOf([] { CreateGenDir(); }), "GenDir wiekszy niż 255");
+    EXPECT_EQ(test::ErrorOf([] { CreateGenDir(); }), "GenDir wiekszy niż 255");
     EXPECT_TRUE(fs::is_empty(GetTmpDir()));
 }
 
 TEST_F(FilesTest, FolderThatCannotBeCreated) {
     WriteFile(root_ + "/TMP");  // a file where the temporary folder belongs
-    EXPECT_EQ(ErrorOf([] { workdirs_testing::CreateGenDirWith(Script("0123456789")); }),
+    EXPECT_EQ(test::ErrorOf([] { workdirs_testing::CreateGenDirWith(Script("0123456789")); }),
               "Błąd tworzenia GenDir, Path=[" + root_ + "/TMP/01234567/]");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A program folder of its own per test (ZAVUZADA_HOME) and a window link
-// that keeps the log rows.
+// A program folder of its own per test (ZAVUZADA_HOME), the event log
+// attached to a window link that splits no message.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,17 +10,9 @@
 
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
+#include "tests/support/common/NullLink.h"
 
 namespace zz::testing_files {
-
-class CaptureLink : public IMainWindowLink {
-public:
-    void StatusText(const std::string&) override {}
-    void ErrorIndication() override {}
-    void LogRowAdded() override {}
-    void JobsChanged() override {}
-    int LogViewWidth() const override { return 100000; }  // one row per message
-};
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -53,7 +45,7 @@ protected:
     }
 
     std::string root_;
-    CaptureLink link_;
+    test::NullLink link_;
 };
 
 }  // namespace zz::testing_files

@@ -5,6 +5,7 @@
 #include "FilesFixture.h"
 #include "base/Error.h"
 #include "base/Wildcard.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz::testing_files {
 namespace {
@@ -72,14 +73,7 @@ TEST(YmdToDate, DayCountsFrom30December1899) {
 }
 
 TEST(YmdToDate, BadTexts) {
-    auto message = [](const std::string& text) -> std::string {
-        try {
-            YmdToDate(text);
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "(no error)";
-    };
+    auto message = [](const std::string& text) { return test::ErrorOf([&] { YmdToDate(text); }); };
     EXPECT_EQ(message("2024023"), "Błąd konwersji [2024023] na TDateTime.");
     EXPECT_EQ(message("202402301"), "Błąd konwersji [202402301] na TDateTime.");
     for (const std::string bad :

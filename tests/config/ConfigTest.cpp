@@ -10,20 +10,12 @@
 
 #include "base/EventLog.h"
 #include "config/Config.h"
+#include "tests/support/common/NullLink.h"
 
 namespace zz {
 namespace {
 
 namespace fs = std::filesystem;
-
-class CaptureLink : public IMainWindowLink {
-public:
-    void StatusText(const std::string&) override {}
-    void ErrorIndication() override {}
-    void LogRowAdded() override {}
-    void JobsChanged() override {}
-    int LogViewWidth() const override { return 100000; }
-};
 
 class ConfigTest : public ::testing::Test {
 protected:
@@ -65,7 +57,7 @@ protected:
     }
 
     std::string root_;
-    CaptureLink link_;
+    test::NullLink link_;
 };
 
 using Lines = std::vector<std::string>;

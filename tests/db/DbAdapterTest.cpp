@@ -9,11 +9,12 @@
 #include <chrono>
 
 #include "base/Error.h"
-#include "config/Config.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "db/TcpProbe.h"
 #include "tests/db/DbTestBase.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz::test {
 namespace {
@@ -264,19 +265,9 @@ TEST_F(DbAdapterTest, StatementErrorsAndLockConflictsReachTheCallerWithTheClient
     ASSERT_TRUE(second.Connect());
 
     first.Query.SetSql("selec wrong from nowhere");
-    try {
-        first.Query.Open();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Token unknown"), std::string::npos) << e.what();
-    }
+    EXPECT_ZZ_ERROR_HAS(first.Query.Open(), "Token unknown");
     first.Query.SetSql("select * from no_such_table");
-    try {
-        first.Query.Open();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("NO_SUCH_TABLE"), std::string::npos) << e.what();
-    }
+    EXPECT_ZZ_ERROR_HAS(first.Query.Open(), "NO_SUCH_TABLE");
 
     first.Query.SetSql("update mat_odb set uwagi='pierwszy' where id=2");
     first.Query.Execute();
@@ -326,12 +317,7 @@ TEST_F(DbAdapterTest, DroppedConnectionFailsStatementsAndCommitWithoutLeakingOrT
     EXPECT_GT(lines[1].text.size(), 60u) << "the client's text follows";
 
     adapter.Query.SetSql("select count(*) as c from mat_odb");
-    try {
-        adapter.Query.Open();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("connection"), std::string::npos) << e.what();
-    }
+    EXPECT_ZZ_ERROR_HAS(adapter.Query.Open(), "connection");
 
     // The client lets go of a lost attachment without a failure; either way
     // nothing escapes and the adapter is closed.

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/EventLog.h"
-#include "base/MainWindowLink.h"
+#include "tests/support/common/NullLink.h"
 
 namespace zz::test {
 
-class LogCapture : public IMainWindowLink {
+class LogCapture : public NullLink {
 public:
     struct Line {
         char kind;
@@ -22,12 +22,6 @@ public:
         EventLog::Instance().Attach(this);
     }
     ~LogCapture() override { EventLog::Instance().Detach(); }
-
-    void StatusText(const std::string&) override {}
-    void ErrorIndication() override {}
-    void LogRowAdded() override {}
-    void JobsChanged() override {}
-    int LogViewWidth() const override { return 1 << 24; }
 
     std::vector<Line> Lines() const {
         std::vector<Line> lines;

@@ -13,18 +13,10 @@
 #include "base/Encoding.h"
 #include "base/EventLog.h"
 #include "sdk/zavuzada_plugin.h"
+#include "tests/support/common/NullLink.h"
 #include "tests/support/peers/TempFolder.h"
 
 namespace zz::delivery_test {
-
-class CaptureLink : public IMainWindowLink {
-public:
-    void StatusText(const std::string&) override {}
-    void ErrorIndication() override {}
-    void LogRowAdded() override {}
-    void JobsChanged() override {}
-    int LogViewWidth() const override { return 100000; }  // one row per message
-};
 
 // text[N] from a UTF-8 text, cut to N Windows-1250 characters as the loaders do.
 template <std::size_t M>
@@ -91,7 +83,7 @@ protected:
     const std::string& Dir() const { return dir_.Path(); }
 
     test::TempFolder dir_{"zz-job"};
-    CaptureLink link_;
+    test::NullLink link_;
 };
 
 }  // namespace zz::delivery_test

@@ -6,6 +6,7 @@
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
 #include "tests/delivery/MailFixture.h"
+#include "tests/support/common/ExpectError.h"
 #include "tests/support/peers/FtpPeer.h"
 
 namespace zz::delivery_test {
@@ -99,12 +100,7 @@ TEST_F(FtpTest, RefusedStoreOnTheSecondFileKeepsTheFirstAndRaisesServerText) {
     const std::vector<std::string> order{"1.txt", "2.txt", "3.txt"};
     TExportSenderFtp sender(*info);
     sender.SetFiles(&order);
-    try {
-        sender.UploadFiles();
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Brak prawa zapisu pliku.");
-    }
+    EXPECT_ZZ_ERROR(sender.UploadFiles(), "Brak prawa zapisu pliku.");
     EXPECT_EQ(ReadFile(peer.Root() + "1.txt"), "jeden");
     EXPECT_FALSE(std::filesystem::exists(peer.Root() + "2.txt"));
     EXPECT_FALSE(std::filesystem::exists(peer.Root() + "3.txt"));
@@ -158,12 +154,7 @@ TEST_F(FtpTest, UnreachableServerAndMissingLocalFileRaise) {
     const std::vector<std::string> missing{"nie-ma.txt"};
     TExportSenderFtp sender(*info);
     sender.SetFiles(&missing);
-    try {
-        sender.UploadFiles();
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("nie-ma.txt"), std::string::npos) << e.what();
-    }
+    EXPECT_ZZ_ERROR_HAS(sender.UploadFiles(), "nie-ma.txt");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/WorkDirs.h"
 #include "delivery/PackFolder.h"
 #include "tests/delivery/DeliveryFixture.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz::delivery_test {
 namespace {
@@ -111,12 +112,7 @@ TEST_F(PackFolderTest, ArchivesPackedInOneSecondGetDifferentNames) {
 }
 
 TEST_F(PackFolderTest, EmptyFolderFailsWithZeroByteArchive) {
-    try {
-        PackFolder(Dir());
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "archiwum zip o wielkości 0B");
-    }
+    EXPECT_ZZ_ERROR(PackFolder(Dir()), "archiwum zip o wielkości 0B");
     EXPECT_NE(AllLog().find("R TExportJob Błąd pakowania folderu archiwum zip o wielkości 0B"),
               std::string::npos)
         << AllLog();
@@ -179,13 +175,7 @@ TEST_F(PackFolderTest, FailureLeavesEveryFileInPlaceAndRaisesTheCauseAlone) {
 
 TEST_F(PackFolderTest, MissingFolderFailsWithTheFileSystemMessage) {
     const std::string missing = Dir() + "nie-ma/";
-    try {
-        PackFolder(missing);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
-            << e.what();
-    }
+    EXPECT_ZZ_ERROR_HAS(PackFolder(missing), "No such file or directory");
 }
 
 // The raw name and the general purpose flags of every central directory entry.

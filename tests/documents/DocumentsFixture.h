@@ -9,18 +9,10 @@
 
 #include "base/EventLog.h"
 #include "documents/RecordFields.h"
+#include "tests/support/common/NullLink.h"
 #include "tests/support/db/HostDatabase.h"
 
 namespace zz::testing_documents {
-
-class SilentLink : public IMainWindowLink {
-public:
-    void StatusText(const std::string&) override {}
-    void ErrorIndication() override {}
-    void LogRowAdded() override {}
-    void JobsChanged() override {}
-    int LogViewWidth() const override { return 1000000; }  // one row per message
-};
 
 struct LogLine {
     char kind;
@@ -46,7 +38,7 @@ protected:
 
     std::unique_ptr<test::HostDatabase> db_;
     std::string home_;
-    SilentLink link_;
+    test::NullLink link_;
 };
 
 // All bytes of a range are zero.

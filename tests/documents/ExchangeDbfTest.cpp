@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/ExchangeDbf.h"
 #include "documents/LoadDokument.h"
-#include "base/WorkDirs.h"
 #include "tests/documents/DocumentsFixture.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz::testing_documents {
 namespace {
@@ -172,12 +173,8 @@ TEST_F(ExchangeDbfTest, WritesEveryColumnKindAndRefusesWideColumns) {
 
     query.SetSql("select cast('a' as varchar(300)) as szeroka from rdb$database");
     query.Open();
-    try {
-        TExportZEFO4EXDBF::SaveToDBF(query, home_ + "wide.dbf");
-        ADD_FAILURE() << "no failure";
-    } catch (const Error& e) {
-        EXPECT_STREQ("Kolumna SZEROKA ma rozmiar 300 większy niż 255", e.what());
-    }
+    EXPECT_ZZ_ERROR(TExportZEFO4EXDBF::SaveToDBF(query, home_ + "wide.dbf"),
+                    "Kolumna SZEROKA ma rozmiar 300 większy niż 255");
     EXPECT_FALSE(std::filesystem::exists(home_ + "wide.dbf"));
 
     // A file that cannot be created: the engine's failure with its message.

@@ -7,8 +7,8 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
-#include "config/Config.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "documents/DokKlasa.h"
 #include "documents/FieldKinds.h"

@@ -13,6 +13,7 @@
 #include "documents/ExDok.h"
 #include "documents/FieldKinds.h"
 #include "documents/RecordFields.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz {
 namespace {
@@ -182,12 +183,7 @@ TEST(DokKlasaMapping, LettersAndCodesBothWaysExactly) {
         EXPECT_EQ(code, KlasaCode(letters[code - 1]));
     }
     for (char bad : {'d', 'e', 'X', ' ', '\0'}) {
-        try {
-            KlasaCode(bad);
-            ADD_FAILURE() << bad;
-        } catch (const Error& e) {
-            EXPECT_STREQ("Nieznana klasa dokumentu", e.what());
-        }
+        EXPECT_ZZ_ERROR(KlasaCode(bad), "Nieznana klasa dokumentu") << bad;
     }
     for (int bad : {0, 5, -1, 255}) {
         EXPECT_THROW(KlasaLetter(bad), Error);

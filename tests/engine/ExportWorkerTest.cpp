@@ -57,40 +57,23 @@ TEST_F(JobEngineTest, UnreachableDatabaseIsReportedEachCycleUntilItReturns) {
 TEST_F(JobEngineTest, IdleCycleLogsNothingAndReportsWaiting) {
     TExportWorker worker;
     worker.PollIntervalMs = 100;
-    {
-        std::lock_guard<std::mutex> guard(link_.lock);
-        link_.statuses.clear();
-    }
+    link_.ClearStatuses();
     worker.Start();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> guard(link_.lock);
-            return link_.statuses.size() >= 2;
-        },
-        10s));
+    ASSERT_TRUE(WaitUntil([&] { return link_.Statuses().size() >= 2; }, 10s));
     worker.RequestStop();
     TExportWorker::WakeUp();
     ASSERT_TRUE(worker.WaitFor(10s));
     EXPECT_EQ(LogLines(), std::vector<std::string>{});
-    std::lock_guard<std::mutex> guard(link_.lock);
-    EXPECT_EQ(link_.statuses.front(), "Oczekiwanie na zadania");
+    EXPECT_EQ(link_.Statuses().front(), "Oczekiwanie na zadania");
 }
 
 TEST_F(JobEngineTest, WakeUpFromAnotherProcessStartsACycleAtOnce) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     TExportWorker worker;
     worker.PollIntervalMs = 600000;  // only a wake-up can start the second cycle
-    {
-        std::lock_guard<std::mutex> guard(link_.lock);
-        link_.statuses.clear();
-    }
+    link_.ClearStatuses();
     worker.Start();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> guard(link_.lock);
-            return !link_.statuses.empty();
-        },
-        10s));
+    ASSERT_TRUE(WaitUntil([&] { return !link_.Statuses().empty(); }, 10s));
     const int job = Queue("WZ 1/2026", 1);
 
     const pid_t child = fork();

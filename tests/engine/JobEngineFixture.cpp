@@ -17,12 +17,7 @@ std::unique_ptr<HostDatabase> JobEngineTest::db_;
 std::unique_ptr<TempFolder> JobEngineTest::home_;
 std::unique_ptr<SmtpPeer> JobEngineTest::smtp_;
 std::unique_ptr<FtpPeer> JobEngineTest::ftp_;
-CapturingLink JobEngineTest::link_;
-
-void CapturingLink::StatusText(const std::string& text) {
-    std::lock_guard<std::mutex> guard(lock);
-    statuses.push_back(text);
-}
+CaptureLink JobEngineTest::link_;
 
 void JobEngineTest::SetUpTestSuite() {
     namespace fs = std::filesystem;

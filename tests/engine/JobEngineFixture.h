@@ -10,26 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "base/EventLog.h"
+#include "tests/support/common/CaptureLink.h"
 #include "tests/support/db/HostDatabase.h"
 #include "tests/support/peers/FtpPeer.h"
 #include "tests/support/peers/SmtpPeer.h"
 #include "tests/support/peers/TempFolder.h"
 
 namespace zz::test {
-
-// Keeps every log row unsplit and counts the window notices.
-class CapturingLink : public IMainWindowLink {
-public:
-    void StatusText(const std::string& text) override;
-    void ErrorIndication() override {}
-    void LogRowAdded() override {}
-    void JobsChanged() override { ++jobsChanged; }
-    int LogViewWidth() const override { return 1000000; }
-
-    std::vector<std::string> statuses;
-    std::atomic<int> jobsChanged{0};
-    std::mutex lock;
-};
 
 class JobEngineTest : public ::testing::Test {
 public:
@@ -59,7 +46,7 @@ protected:
     static std::unique_ptr<TempFolder> home_;
     static std::unique_ptr<SmtpPeer> smtp_;
     static std::unique_ptr<FtpPeer> ftp_;
-    static CapturingLink link_;
+    static CaptureLink link_;
 };
 
 }  // namespace zz::test

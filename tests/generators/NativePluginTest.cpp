@@ -18,6 +18,7 @@
 #include "generators/native/NativePlugin.h"
 #include "tests/generators/GeneratorTestSupport.h"
 #include "tests/generators/TestDocuments.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz::test {
 namespace {
@@ -199,12 +200,7 @@ TEST(NativePlugin, InProcessRunnerReleasesTheLibrary) {
     EXPECT_EQ(ReadFile("/proc/self/maps").find(folder.plugins + "fail.so"), std::string::npos);
 
     plugin.LoadDLL("fail.so");
-    try {
-        plugin.LoadDLL("fail.so");
-        ADD_FAILURE() << "second LoadDLL";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Należy użyć UnloadDLL przed LoadDLL");
-    }
+    EXPECT_ZZ_ERROR(plugin.LoadDLL("fail.so"), "Należy użyć UnloadDLL przed LoadDLL");
     plugin.UnloadDLL();
     EXPECT_FALSE(plugin.Loaded());
 }

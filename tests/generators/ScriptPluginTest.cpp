@@ -21,6 +21,7 @@
 #include "generators/child/GeneratorProcess.h"
 #include "tests/generators/GeneratorTestSupport.h"
 #include "tests/generators/TestDocuments.h"
+#include "tests/support/common/CaptureLink.h"
 
 namespace zz::test {
 namespace {
@@ -344,16 +345,6 @@ TEST(ScriptPlugin, SampleScriptWritesItsDocument) {
     }
 }
 
-class CountingLink final : public IMainWindowLink {
-public:
-    void StatusText(const std::string&) override {}
-    void ErrorIndication() override { ++errorIndications; }
-    void LogRowAdded() override {}
-    void JobsChanged() override {}
-    int LogViewWidth() const override { return 2000; }
-    int errorIndications = 0;
-};
-
 // The server's entry point: the script's lines reach the event log in order,
 // with their kinds, and a warning raises the error indication.
 TEST(ScriptPlugin, ServerEntryPointWritesTheEventLog) {
@@ -363,7 +354,7 @@ TEST(ScriptPlugin, ServerEntryPointWritesTheEventLog) {
                        "file_put_contents($_SERVER['GenerateInfo_Dir'] . 'x.txt', 'x');\n");
     ::setenv("ZAVUZADA_HOME", folder.root.c_str(), 1);
     AppConfig();  // loaded at the server's start, before any job
-    CountingLink link;
+    CaptureLink link;
     EventLog::Instance().Attach(&link);
     EventLog::Instance().Clear();
     auto record = MakeRecord('N', folder.gen);

@@ -8,18 +8,10 @@
 #include "generators/DokVariables.h"
 #include "generators/ExchangeVariables.h"
 #include "tests/generators/TestDocuments.h"
+#include "tests/support/common/ExpectError.h"
 
 namespace zz::test {
 namespace {
-
-std::string ErrorOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 TEST(DokVariables, EveryFieldOfEverySectionInTableOrder) {
     auto record = MakeRecord('L', "/tmp/gen/");

@@ -24,15 +24,16 @@
 #include "GuiFixture.h"
 #include "base/AppTitle.h"
 #include "base/EventLog.h"
+#include "base/Version.h"
+#include "config/CfgValues.h"
+#include "config/Config.h"
+#include "db/DbAdapter.h"
+#include "db/Query.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
 #include "gui/mainwindow/LogView.h"
 #include "gui/mainwindow/ShadeAlternateRow.h"
 #include "gui/mainwindow/StatusPanels.h"
-#include "config/Config.h"
-#include "config/CfgValues.h"
-#include "db/DbAdapter.h"
-#include "db/Query.h"
 
 namespace zz::test {
 namespace {

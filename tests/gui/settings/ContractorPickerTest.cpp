@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QTableView>
 
-#include "gui/settings/ContractorPicker.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
+#include "gui/settings/ContractorPicker.h"
 #include "tests/gui/settings/SettingsMain.h"
 #include "tests/support/db/HostDatabase.h"
 

@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <fstream>
 
+#include "config/CfgValues.h"
 #include "config/Config.h"
+#include "db/DbAdapter.h"
 #include "gui/settings/ContractorPicker.h"
 #include "gui/settings/ModuleEditor.h"
 #include "gui/settings/ModuleListPage.h"
 #include "gui/settings/SettingsDialog.h"
-#include "config/CfgValues.h"
-#include "db/DbAdapter.h"
 #include "tests/gui/settings/SettingsTestSupport.h"
 #include "tests/support/db/HostDatabase.h"
 
