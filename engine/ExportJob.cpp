@@ -72,7 +72,7 @@ bool TExportJob::Load() {
         JobState_ = *state;
 
         q.SetSql(
-            "select modid, plugname, sendform, zip\r\nfrom vex_mod\r\n"
+            "select modid, plugname, sendform, zip, smtp_tls, ftp_tls\r\nfrom vex_mod\r\n"
             "where kon=:kon and dokmask containing substring(:dok from 1 for 2)");
         q.ParamInt("kon", head.kon);
         q.ParamText("dok", symbol);
@@ -87,6 +87,7 @@ bool TExportJob::Load() {
         ModId_ = static_cast<int>(q.AsInteger("modid"));
         PlugName_ = Trim(q.AsString("plugname"));
         record_->SetSendKind(SendKindOf(q.AsString("sendform"), q.AsString("zip")));
+        Tls_ = ModuleTls::FromColumns(Trim(q.AsString("smtp_tls")), Trim(q.AsString("ftp_tls")));
         q.Close();
 
         const bool loaded = record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol, JobId_);
@@ -199,9 +200,9 @@ void TExportJob::SendDocuments() {
         PackFolder(Dir());
     }
     if (kind == skEMail || kind == skEMailZip) {
-        SendJobByMail(record_->Info());
+        SendJobByMail(record_->Info(), Tls_);
     } else {
-        SendJobByFtp(record_->Info());
+        SendJobByFtp(record_->Info(), Tls_);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
+#include "delivery/ModuleTls.h"
 #include "engine/JobState.h"
 
 namespace zz {
@@ -47,6 +48,7 @@ private:
     int ModId_ = 0;
     std::string PlugName_;
     std::optional<bool> NoFooter_;
+    ModuleTls Tls_;         // the module's TLS levels for its own servers
     std::string Dokument_;  // the row's document symbol, matched by the write-back
     std::unique_ptr<GenerationRecord> record_;
 };
