@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/AppTitle.h"
 #include "base/Encoding.h"
@@ -52,6 +53,10 @@ const std::string& TExportJob::Dir() const {
 }
 
 bool TExportJob::Load() {
+    return Load(false);
+}
+
+bool TExportJob::Load(bool anyState) {
     AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
     bool ok = false;
     try {
@@ -65,11 +70,11 @@ bool TExportJob::Load() {
         const std::string& symbol = head.dokument;
         Dokument_ = symbol;
         const std::optional<JobState> state = JobStateFromText(head.status);
-        if (!state) {
+        if (!state && !(anyState && !symbol.empty())) {
             JobState_ = ejsError;
             throw Error("Nieobsługiwany status, " + Id(JobId_));
         }
-        JobState_ = *state;
+        JobState_ = state.value_or(ejsIdle);
 
         q.SetSql(
             "select modid, plugname, sendform, zip, smtp_tls, ftp_tls\r\nfrom vex_mod\r\n"
@@ -153,6 +158,24 @@ void TExportJob::Process() {
 
 bool TExportJob::HasDocuments() const {
     return IsFolder(Dir()) && !ListFiles(Dir(), "*").empty();
+}
+
+void TExportJob::GenerateInto(const std::string& dir) {
+    if (!Load(true)) {
+        throw Error(ErrMsg_);
+    }
+    const std::string scratch = Dir();  // made by the load, not used here
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    std::string target = std::filesystem::absolute(dir, ignored).lexically_normal().string();
+    if (target.empty() || target.back() != '/') {
+        target += '/';
+    }
+    record_->SetDir(target);
+    DeleteTree(scratch);
+    NoFooter_ = GetCfgValue("VEX_NOFTR") == "T";
+    GenerateDocuments();
+    AppendFooter();
 }
 
 void TExportJob::GenerateDocuments() {

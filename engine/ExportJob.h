@@ -26,7 +26,11 @@ public:
     TExportJob(const TExportJob&) = delete;
     TExportJob& operator=(const TExportJob&) = delete;
 
-    bool Load();         // never throws
+    bool Load();  // never throws
+    // A dry run: loads the job whatever the row's state, generates its
+    // documents into dir (made when missing) and appends the footer; neither
+    // delivers nor writes to the row. Throws the message that fails the job.
+    void GenerateInto(const std::string& dir);
     void Process();      // one step; only reading VEX_NOFTR may throw
     void WriteStatus();  // never throws
 
@@ -36,6 +40,7 @@ public:
     const std::string& Dir() const;
 
 private:
+    bool Load(bool anyState);
     bool HasDocuments() const;  // the working folder exists and holds a file
     void GenerateDocuments();
     void AppendFooter();

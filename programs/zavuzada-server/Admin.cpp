@@ -4,12 +4,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <istream>
 #include <vector>
 
 #include "base/Encoding.h"
+#include "base/EventLog.h"
 #include "base/MessageBoxes.h"
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
@@ -18,6 +20,7 @@
 #include "db/TcpProbe.h"
 #include "db/schema/EmbeddedResources.h"
 #include "db/schema/ResPatches.h"
+#include "engine/ExportJob.h"
 #include "programs/zavuzada-server/LogBoxes.h"
 
 namespace zz {
@@ -197,6 +200,29 @@ int CheckCommand() {
         ok &= Report(false, "baza danych", e.what());
     }
     return ok ? 0 : 1;
+}
+
+int GenerateCommand(const std::string& jobId, const std::string& dir) {
+    int id = 0;
+    const auto [end, error] = std::from_chars(jobId.data(), jobId.data() + jobId.size(), id);
+    if (error != std::errc() || end != jobId.data() + jobId.size() || id <= 0) {
+        std::fprintf(stderr, "--generate: niepoprawny numer zadania [%s]\n", jobId.c_str());
+        return 2;
+    }
+    try {
+        TExportJob job(id);
+        job.GenerateInto(dir);
+        for (const std::string& name : ListFiles(job.Dir(), "*")) {
+            struct stat info {};
+            ::stat((job.Dir() + name).c_str(), &info);
+            std::printf("Plik: %s%s (%lld B)\n", job.Dir().c_str(), name.c_str(),
+                        static_cast<long long>(info.st_size));
+        }
+    } catch (const std::exception& e) {
+        LogError("Generowanie próbne", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace zz

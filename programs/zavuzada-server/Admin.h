@@ -14,5 +14,8 @@ int SetPasswordCommand(const std::string& which, std::istream& input);
 // One line per check on standard output: the configuration, the database
 // connection, the schema, and every module's mail or FTP server.
 int CheckCommand();
+// A dry run of one job: its generator writes into dir, the footer is added,
+// the files are listed; nothing is delivered and the job's row is unchanged.
+int GenerateCommand(const std::string& jobId, const std::string& dir);
 
 }  // namespace zz

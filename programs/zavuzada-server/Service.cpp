@@ -37,7 +37,6 @@ int RunService(bool skipLock) {
     if (!skipLock && !CheckSingleInstance()) {
         return 1;
     }
-    SetAppTitle(ProgramCaption());
     AddLog("Uruchomiono " + ProgramCaption() + " (bez okna)", 'L');
     AppConfig().LoadConfig("config.ini");
     const ConfigValues config = AppConfig().Values();

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/AppTitle.h"
 #include "base/ConsoleLink.h"
 #include "base/EventLog.h"
 #include "base/StopSignals.h"
@@ -24,6 +25,8 @@ const char* const kUsage =
     "                          bazy danych albo globalnego konta SMTP w config.ini\n"
     "  --check                 sprawdza konfigurację, bazę danych, schemat i serwery\n"
     "                          poczty i FTP modułów\n"
+    "  --generate JOBID FOLDER generuje dokumenty zadania do folderu (z stopką), bez\n"
+    "                          wysyłki i bez zmiany zadania w bazie danych\n"
     "  --wake                  budzi działający serwer (okno lub usługę) i kończy\n"
     "  --help                  ten opis\n"
     "Folder programu (config.ini, plugins/, php/, TMP/): folder programu albo "
@@ -52,9 +55,15 @@ int main(int argc, char** argv) {
     // Before any thread exists, the database client's included.
     zz::BlockStopSignals();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The footers of generated documents carry it, as in the window program.
+    zz::SetAppTitle(zz::ProgramCaption());
 
     const std::string option = argc > 1 ? argv[1] : "";
-    if (argc > 3 || (argc == 3 && option != "--set-password")) {
+    const int expected = option == "--set-password" ? 3
+                         : option == "--generate"   ? 4
+                         : argc > 1                 ? 2
+                                                    : 1;
+    if (argc != expected) {
         return Usage(stderr, 2);
     }
     if (option == "--help" || option == "-h") {
@@ -67,10 +76,10 @@ int main(int argc, char** argv) {
     if (option == "--install-schema") {
         return WithLog(zz::InstallSchemaCommand);
     }
+    if (option == "--generate") {
+        return WithLog([&] { return zz::GenerateCommand(argv[2], argv[3]); });
+    }
     if (option == "--set-password") {
-        if (argc != 3) {
-            return Usage(stderr, 2);
-        }
         return WithLog([&] { return zz::SetPasswordCommand(argv[2], std::cin); });
     }
     if (option == "--check") {

@@ -14,6 +14,7 @@
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
 #include "tests/support/peers/MailParse.h"
+#include "tests/support/peers/PeerProcess.h"
 #include "tests/support/peers/SmtpPeer.h"
 #include "tests/support/peers/TempFolder.h"
 
@@ -70,6 +71,8 @@ public:
         fs::create_directories(Home() + "plugins");
         fs::create_directories(Home() + "php");
         std::ofstream(Home() + "plugins/job.php") << kJobScript;
+        fs::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_plugin.so",
+                      Home() + "plugins/sample_plugin.so", fs::copy_options::overwrite_existing);
         db_ = std::make_unique<HostDatabase>("server");
         InstallSchema(*db_);
         smtp_ = std::make_unique<SmtpPeer>();
@@ -91,11 +94,11 @@ protected:
 
     static std::string Home() { return home_->Path(); }
 
-    void AddModule(const std::string& plugName) {
+    void AddModule(const std::string& plugName, int kon = 1, const std::string& mask = "WZ") {
         db_->Exec(
             "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
-            "ftp_user, ftp_pass, zip, konmode, email_subject, email_msg) values(1, 'WZ', '" +
-            plugName +
+            "ftp_user, ftp_pass, zip, konmode, email_subject, email_msg) values(" +
+            std::to_string(kon) + ", '" + mask + "', '" + plugName +
             "', 'sfEMail', 'odbiorca@klient.example', '', 21, '', '', 'N', 'kmOdb', "
             "'Dokument <DOKSYMBOL>', 'W załączeniu dokument.')");
     }
@@ -218,6 +221,59 @@ TEST_F(ServerTest, StandbyTakesOverWhenTheActiveServerIsKilled) {
     EXPECT_EQ(byJob.size(), 100u);  // every document at least once
     EXPECT_EQ(empty, 0);
     EXPECT_LE(duplicates, 1);  // at most the delivery that was on the wire
+}
+
+// The dry run writes what the real run delivers, for a document of each
+// class, and leaves the job's row as it was.
+TEST_F(ServerTest, DryRunWritesWhatTheRealRunDelivers) {
+    const struct {
+        const char* symbol;
+        int kon;
+        const char* mask;
+    } documents[] = {{"WZ 1/2026", 1, "WZ"},
+                     {"FV 7/2026", 2, "FV"},
+                     {"ZD 3/2026", 1, "ZD"},
+                     {"OF 4/2026", 2, "OF"}};
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.symbol);
+        db_->Exec("delete from vex_job");
+        db_->Exec("delete from vex_mod");
+        AddModule("sample_plugin.so", d.kon, d.mask);
+        db_->Exec("execute procedure prc_vex_dokinsert('" + std::string(d.symbol) + "', " +
+                  std::to_string(d.kon) + ")");
+        const std::string job = db_->Scalar("select max(jobid) from vex_job");
+        const std::string row =
+            "select status || '|' || errmsg || '|' || coalesce(data_gen, '') "
+            "from vex_job where jobid=" +
+            job;
+        const std::string before = db_->Scalar(row);
+        const std::string dir = Home() + "dry-" + job + "/";
+        fs::remove_all(dir);
+
+        const CommandResult dry = RunServerCommand(Home(), {"--generate", job, dir});
+        ASSERT_EQ(dry.code, 0) << dry.output;
+        EXPECT_EQ(db_->Scalar(row), before);
+        std::map<std::string, std::string> written;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            written[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+            EXPECT_NE(dry.output.find("Plik: " + entry.path().string()), std::string::npos)
+                << dry.output;
+        }
+        ASSERT_EQ(written.size(), 1u);
+
+        const std::size_t mails = smtp_->Messages().size();
+        ServerProcess server(Home(), "real");
+        ASSERT_TRUE(WaitUntil([&] { return Waiting() == 0; }, 30s)) << server.Output();
+        server.Signal(SIGTERM);
+        server.Wait(30s);
+        ASSERT_EQ(smtp_->Messages().size(), mails + 1);
+        const ParsedMail mail = ParseMail(smtp_->Messages().back().emlPath);
+        ASSERT_EQ(mail.attachments.size(), 1u);
+        EXPECT_EQ(written.begin()->first, mail.attachments[0].fileName);
+        EXPECT_EQ(written.begin()->second, mail.attachments[0].bytes);
+    }
+    const CommandResult missing = RunServerCommand(Home(), {"--generate", "999999", Home() + "x"});
+    EXPECT_EQ(missing.code, 1);
 }
 
 // The administration commands on a database that has never seen the program.
