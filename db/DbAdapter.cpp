@@ -33,6 +33,7 @@ TDbAdapter::TDbAdapter(DbSettings settings)
     : settings_(std::move(settings)),
       connection_(std::make_unique<FbConnection>(settings_.databaseip + ":" + settings_.databaseloc,
                                                  Trim(settings_.login), Trim(settings_.password))) {
+    connection_->SetKept(true);
 }
 
 TDbAdapter::~TDbAdapter() {
@@ -48,6 +49,10 @@ bool TDbAdapter::IsConnected() const {
 }
 
 bool TDbAdapter::Connect() {
+    // A kept attachment serves the unit of work without a word in the log.
+    if (!connection_->IsAttached() && connection_->AttachKept()) {
+        return true;
+    }
     if (!Silent) {
         AddLog("Łączenie z bazą danych", 'L');
     }
@@ -73,13 +78,15 @@ bool TDbAdapter::Connect() {
 
 void TDbAdapter::Disconnect() {
     try {
-        if (!Silent) {
+        // Kept for the next unit of work: only its transaction ends.
+        const bool keep = connection_->WillKeep();
+        if (!Silent && !keep) {
             AddLog("Zamykam połączenie z bazą danych", 'L');
         }
         Query.Close();
         DetailQuery.Close();
         connection_->Detach();  // rolls back what is uncommitted
-        if (!Silent) {
+        if (!Silent && !keep) {
             LogOk("Poprawnie zamknięto połączenie z bazą danych");
         }
     } catch (...) {

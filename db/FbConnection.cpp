@@ -6,6 +6,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "db/AttachmentPool.h"
 #include "db/FbStatus.h"
 
 namespace zz {
@@ -67,6 +68,54 @@ FbConnection::~FbConnection() {
     } catch (...) {
         // Handles are gone either way; the owner reported what it wanted to.
     }
+}
+
+std::string FbConnection::PoolKey() const {
+    return databaseName_ + '\0' + user_ + '\0' + password_;
+}
+
+bool FbConnection::AttachKept() {
+    if (attachment_) {
+        return true;
+    }
+    if (!kept_) {
+        return false;
+    }
+    for (;;) {
+        const PooledAttachment kept = attachment_pool::Take(PoolKey());
+        if (kept.attachment == nullptr) {
+            return false;
+        }
+        // A server restart or a cut network since it was kept: drop it.
+        FbStatus status;
+        kept.attachment->ping(status.get());
+        if (status.Failed()) {
+            kept.attachment->release();
+            continue;
+        }
+        attachment_ = kept.attachment;
+        dialect_ = kept.dialect;
+        ++generation_;
+        return true;
+    }
+}
+
+// After the unit of work: the transaction ends, the attachment waits for the
+// next unit. False when it cannot be kept (the rollback failed).
+bool FbConnection::Keep() {
+    ReleaseHolders();
+    if (transaction_) {
+        FbStatus status;
+        transaction_->rollback(status.get());  // releases the interface on success
+        if (status.Failed()) {
+            return false;
+        }
+        transaction_ = nullptr;
+    }
+    attachment_pool::Put(PoolKey(), {attachment_, dialect_});
+    attachment_ = nullptr;
+    ++generation_;
+    return true;
 }
 
 void FbConnection::Attach() {
@@ -224,6 +273,7 @@ void FbConnection::DropHandles() noexcept {
 
 void FbConnection::DropDatabase() {
     Attachment();
+    attachment_pool::Discard(databaseName_ + '\0');  // kept attachments would hold it open
     ReleaseHolders();
     Rollback();
     FbStatus status;
@@ -235,6 +285,9 @@ void FbConnection::DropDatabase() {
 
 void FbConnection::Detach() {
     if (!attachment_) {
+        return;
+    }
+    if (kept_ && Keep()) {
         return;
     }
     ReleaseHolders();

@@ -39,6 +39,15 @@ public:
 
     const std::string& DatabaseName() const { return databaseName_; }
 
+    // Kept connections hand their attachment to the attachment pool at Detach
+    // (after ending the transaction) and take a live one from it at Attach.
+    void SetKept(bool kept) { kept_ = kept; }
+    // Takes a kept attachment that answers a ping; false when there is none
+    // (then Attach makes a new one).
+    bool AttachKept();
+    // Detach will hand the attachment to the pool instead of ending it.
+    bool WillKeep() const { return kept_ && attachment_ != nullptr; }
+
     void Attach();  // nothing happens when already attached
     bool IsAttached() const { return attachment_ != nullptr; }
     // Rolls back an active transaction and detaches. The connection is closed
@@ -81,6 +90,8 @@ public:
     static std::string StatusText(Firebird::IStatus* status);
 
 private:
+    std::string PoolKey() const;
+    bool Keep();
     void ReleaseHolders() noexcept;
     void DropHandles() noexcept;
     unsigned ReadDialect();
@@ -93,6 +104,7 @@ private:
     unsigned dialect_ = 3;
     std::uint64_t generation_ = 0;
     std::vector<FbResourceHolder*> holders_;
+    bool kept_ = false;
 };
 
 }  // namespace zz

@@ -12,6 +12,7 @@
 #include "base/StopSignals.h"
 #include "base/WorkDirs.h"
 #include "config/Config.h"
+#include "db/AttachmentPool.h"
 #include "db/schema/ResPatches.h"
 #include "engine/ExportWorker.h"
 #include "programs/zavuzada-server/LogBoxes.h"
@@ -65,6 +66,7 @@ int RunService(bool skipLock) {
         worker.WaitFor(std::chrono::hours(24 * 365));
     }
     RemoveTmp();
+    attachment_pool::Discard("");  // the kept attachments end with the server
     LogOk("Serwer zatrzymany");
     return 0;
 }

@@ -21,11 +21,10 @@ TEST_F(CfgValuesTest, ReadsTrimmedValueOrEmptyTextForAMissingRow) {
     EXPECT_EQ(GetCfgValue("T_MISSING"), "");
     EXPECT_EQ(GetCfgValue("t_flag"), "") << "the name is bound unchanged; no case folding";
     EXPECT_EQ(GetCfgValue("FRMMIEJSC"), "Łódź");
-    // Each call is a full unit of work of a normal-mode adapter.
-    const auto lines = log_.Lines();
-    ASSERT_EQ(lines.size(), 16u);
-    EXPECT_EQ(lines[0], (Line{'L', "Łączenie z bazą danych"}));
-    EXPECT_EQ(lines[3], (Line{'S', "Poprawnie zamknięto połączenie z bazą danych"}));
+    // Each call is a unit of work of a normal-mode adapter; the first one
+    // attaches, the others take the kept attachment without a word.
+    EXPECT_EQ(log_.Lines(), (std::vector<Line>{{'L', "Łączenie z bazą danych"},
+                                               {'S', "Poprawnie połączono z bazą danych"}}));
 }
 
 TEST_F(CfgValuesTest, WriteInsertsOnceThenUpdatesAndLeavesTheDescription) {
@@ -47,20 +46,17 @@ TEST_F(CfgValuesTest, WriteInsertsOnceThenUpdatesAndLeavesTheDescription) {
     EXPECT_EQ(Db().ScalarBytes("select wartosc from mat_cfg where parametr='T_PL'"),
               "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1");
     EXPECT_EQ(GetCfgValue("T_PL"), "Zażółć gęślą jaźń");
-    EXPECT_EQ(Attachments(), attachments);
+    EXPECT_EQ(Attachments(), attachments + 1);  // one kept for all the calls
 
-    // The write commits between the connect and disconnect lines.
+    // On the kept attachment the write shows only its commit.
     log_.Clear();
     SetCfgValue("T_NEW", "T");
     std::vector<std::string> texts;
     for (const Line& line : log_.Lines()) {
         texts.push_back(line.text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Łączenie z bazą danych", "Poprawnie połączono z bazą danych",
-                         "Zatwierdzam zmiany do bazy danych", "Zatwierdzono zmiany do bazy danych",
-                         "Zamykam połączenie z bazą danych",
-                         "Poprawnie zamknięto połączenie z bazą danych"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Zatwierdzam zmiany do bazy danych",
+                                               "Zatwierdzono zmiany do bazy danych"}));
 }
 
 TEST_F(CfgValuesTest, WriteChangesEveryRowOfTheNameAndReadTakesOne) {

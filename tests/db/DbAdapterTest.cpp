@@ -11,6 +11,7 @@
 #include "base/Error.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
+#include "db/AttachmentPool.h"
 #include "db/DbAdapter.h"
 #include "db/TcpProbe.h"
 #include "tests/db/DbTestBase.h"
@@ -52,11 +53,10 @@ TEST_F(DbAdapterTest, NormalModeLogsEachStepAndSilentModeNothing) {
         EXPECT_TRUE(adapter.IsConnected());
         adapter.Disconnect();
         EXPECT_FALSE(adapter.IsConnected());
+        // The attachment is kept for the next unit of work: it is not closed.
         EXPECT_EQ(log_.Lines(), (std::vector<Line>{
                                     {'L', "Łączenie z bazą danych"},
                                     {'S', "Poprawnie połączono z bazą danych"},
-                                    {'L', "Zamykam połączenie z bazą danych"},
-                                    {'S', "Poprawnie zamknięto połączenie z bazą danych"},
                                 }));
         log_.Clear();
     }
@@ -333,14 +333,15 @@ TEST_F(DbAdapterTest, DroppedConnectionFailsStatementsAndCommitWithoutLeakingOrT
     EXPECT_EQ(OpenFileDescriptors(), descriptors);
 }
 
-TEST_F(DbAdapterTest, ManyUnitsOfWorkLeaveNoAttachmentOrHandleBehind) {
-    const auto attachments = Attachments();
+TEST_F(DbAdapterTest, ManyUnitsOfWorkKeepOneAttachmentAndLeaveNoHandleBehind) {
     {
-        // Warm-up: the client library opens its own files on first use.
+        // Warm-up: the client library opens its own files on first use, and
+        // the attachment is kept.
         TDbAdapter adapter{ConfiguredDatabase()};
         adapter.Silent = true;
         adapter.Connect();
     }
+    const auto attachments = Attachments();
     const auto descriptors = OpenFileDescriptors();
     for (int i = 0; i < 300; ++i) {
         TDbAdapter adapter{ConfiguredDatabase()};
@@ -356,7 +357,30 @@ TEST_F(DbAdapterTest, ManyUnitsOfWorkLeaveNoAttachmentOrHandleBehind) {
         adapter.Disconnect();
     }
     EXPECT_EQ(Attachments(), attachments);
+    EXPECT_EQ(attachment_pool::IdleCount(), 1);
     EXPECT_EQ(OpenFileDescriptors(), descriptors);
+}
+
+// A kept attachment whose connection broke while it waited (server restart,
+// network cut) is dropped, and the unit of work attaches anew.
+TEST_F(DbAdapterTest, KeptAttachmentThatBrokeIsReplaced) {
+    attachment_pool::Discard("");
+    {
+        TDbAdapter adapter{ConfiguredDatabase()};
+        ASSERT_TRUE(adapter.Connect());
+    }
+    ASSERT_EQ(attachment_pool::IdleCount(), 1);
+    Db().CloseConnection();
+    ASSERT_GE(CutDatabaseConnections(), 1);
+    log_.Clear();
+
+    TDbAdapter adapter{ConfiguredDatabase()};
+    ASSERT_TRUE(adapter.Connect());
+    adapter.Query.SetSql("select count(*) as c from mat_odb");
+    adapter.Query.Open();
+    EXPECT_EQ(adapter.Query.AsInteger("c"), 2);
+    EXPECT_EQ(log_.Lines(), (std::vector<Line>{{'L', "Łączenie z bazą danych"},
+                                               {'S', "Poprawnie połączono z bazą danych"}}));
 }
 
 }  // namespace

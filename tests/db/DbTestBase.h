@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "db/AttachmentPool.h"
 #include "tests/db/LogCapture.h"
 #include "tests/support/db/HostDatabase.h"
 
@@ -19,6 +20,7 @@ protected:
     static void TearDownTestSuite() { db_.reset(); }
     void SetUp() override {
         db_->PointConfigHere();
+        attachment_pool::Discard("");  // every test begins without kept attachments
         log_.Clear();
     }
 

@@ -11,6 +11,7 @@
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
+#include "db/AttachmentPool.h"
 #include "db/DbAdapter.h"
 #include "engine/ExportJob.h"
 #include "engine/WriteStatus.h"
@@ -349,6 +350,22 @@ TEST_F(JobEngineTest, WriteBackLeavesARowThatTookOverTheJobNumber) {
     EXPECT_EQ(CountLines("TExportJob Nie zapisano statusu dla JobID=[" + std::to_string(job) +
                          "]: brak zadania dokumentu=[WZ 1/2026] w bazie danych"),
               1);
+}
+
+// The worker keeps its attachments between units of work; one that broke
+// meanwhile (server restart, network cut) is replaced and the next job is sent.
+TEST_F(JobEngineTest, NextJobSucceedsAfterTheKeptAttachmentsBroke) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int first = Queue("WZ 1/2026", 1);
+    RunWorkerUntilIdle();
+    ASSERT_EQ(Status(first), "ejsSent") << ErrMsg(first);
+    ASSERT_GT(attachment_pool::IdleCount(), 0);
+
+    db_->CloseConnection();
+    ASSERT_GE(CutDatabaseConnections(), 1);
+    const int second = Queue("WZ 1/2026", 1);
+    RunWorkerUntilIdle();
+    EXPECT_EQ(Status(second), "ejsSent") << ErrMsg(second);
 }
 
 }  // namespace

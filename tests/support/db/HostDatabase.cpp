@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "base/Encoding.h"
@@ -234,6 +236,39 @@ std::string HostDatabase::ScalarBytes(const std::string& sql) {
 std::int64_t HostDatabase::ScalarInt(const std::string& sql) {
     const std::string text = Trim(Scalar(sql));
     return text.empty() ? 0 : std::stoll(text);
+}
+
+int CutDatabaseConnections() {
+    // Socket inodes of connections whose remote port is 3050 (0x0BEA).
+    std::set<std::string> inodes;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+                timeout >> inode;
+            if (remote.size() > 5 && remote.substr(remote.size() - 5) == ":0BEA") {
+                inodes.insert(inode);
+            }
+        }
+    }
+    int cut = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || target.rfind("socket:[", 0) != 0) {
+            continue;
+        }
+        const std::string inode = target.substr(8, target.size() - 9);
+        if (inodes.count(inode) > 0 &&
+            ::shutdown(std::stoi(entry.path().filename().string()), SHUT_RDWR) == 0) {
+            ++cut;
+        }
+    }
+    return cut;
 }
 
 }  // namespace zz::test

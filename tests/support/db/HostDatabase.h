@@ -80,4 +80,9 @@ private:
 // Splits a script at ";" outside quotes and comments; comments are dropped.
 std::vector<std::string> SplitSqlScript(const std::string& script);
 
+// Shuts down every TCP connection of this process to the database server's
+// port 3050, as a cut network would; returns how many there were. The
+// attachments stay in their holders' hands, broken.
+int CutDatabaseConnections();
+
 }  // namespace zz::test
