@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "config/Config.h"
+#include "db/AttachmentPool.h"
 #include "db/DbAdapter.h"
 #include "gui/settings/DatabasePage.h"
 #include "gui/settings/FlagsPage.h"
@@ -134,6 +135,8 @@ private slots:
             "create trigger t_zz_refuse_commit on transaction commit as begin "
             "if (exists(select 1 from mat_cfg where parametr = 'VEX_AT_OFE' and wartosc = 'T')) "
             "then exception e_zz_refused; end");
+        // Database triggers take effect in attachments made after them.
+        attachment_pool::Discard("");
         WriteFixtureIni();
         auto config = LoadedConfig();
         {
