@@ -86,6 +86,7 @@ bool TExportJob::Load() {
         }
         ModId_ = static_cast<int>(q.AsInteger("modid"));
         PlugName_ = Trim(q.AsString("plugname"));
+        PrepareGenerator(PlugName_);  // the child gets ready while the document loads
         record_->SetSendKind(SendKindOf(q.AsString("sendform"), q.AsString("zip")));
         Tls_ = ModuleTls::FromColumns(Trim(q.AsString("smtp_tls")), Trim(q.AsString("ftp_tls")));
         q.Close();
