@@ -43,3 +43,5 @@ void RunInGeneratorChild(GeneratorChildPool& pool, GeneratorKind kind, TGenerate
 // when the job's generation comes (e.g. while the job's document loads).
 // Never throws.
 void PrepareGeneratorChild(GeneratorKind kind, const GeneratorEnvironment& environment);
+
+}  // namespace zz

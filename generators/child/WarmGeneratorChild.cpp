@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "generators/child/GeneratorProcess.h"
 
 namespace zz {
