@@ -91,6 +91,7 @@ bool TExportJob::Load(bool anyState) {
         }
         ModId_ = static_cast<int>(q.AsInteger("modid"));
         PlugName_ = Trim(q.AsString("plugname"));
+        PrepareGenerator(PlugName_);  // the child gets ready while the document loads
         record_->SetSendKind(SendKindOf(q.AsString("sendform"), q.AsString("zip")));
         Tls_ = ModuleTls::FromColumns(Trim(q.AsString("smtp_tls")), Trim(q.AsString("ftp_tls")));
         q.Close();

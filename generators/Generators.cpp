@@ -2,6 +2,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "documents/FieldKinds.h"
 #include "generators/GeneratorEnvironment.h"
@@ -27,6 +28,14 @@ std::optional<GeneratorKind> GeneratorKindOf(const std::string& plugName) {
         return GeneratorKind::Script;
     }
     return std::nullopt;
+}
+
+void PrepareGenerator(const std::string& plugName) {
+    if (const auto kind = GeneratorKindOf(plugName)) {
+        GeneratorEnvironment environment;
+        environment.phpDir = GetPhpDir();  // all a child needs before its job
+        PrepareGeneratorChild(*kind, environment);
+    }
 }
 
 std::chrono::seconds ConfiguredGeneratorTimeout() {

@@ -10,8 +10,12 @@
 
 namespace zz {
 
-// Throws zz::Error with the generator's message.
+class ScriptRunner;
+
+// A script runs on prepared when given (a runner made ready before the job),
+// else on a runner made now. Throws zz::Error with the generator's message.
 void RunGeneratorHere(GeneratorKind kind, TGenerateInfo& info, const std::string& plugName,
-                      const GeneratorEnvironment& environment, IGeneratorLog& log);
+                      const GeneratorEnvironment& environment, IGeneratorLog& log,
+                      ScriptRunner* prepared = nullptr);
 
 }  // namespace zz

@@ -79,6 +79,12 @@ bool GeneratorChildProcess::WaitForExit(const Deadline& deadline) {
     }
 }
 
+void GeneratorChildProcess::Kill() {
+    if (!status_ && pid_ > 0) {
+        ::kill(-pid_, SIGKILL);
+    }
+}
+
 int GeneratorChildProcess::End() {
     if (status_) {
         return *status_;

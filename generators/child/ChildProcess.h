@@ -28,6 +28,10 @@ public:
     // false when it still runs at the deadline.
     bool WaitForExit(const Deadline& deadline);
 
+    // Kills the process group (SIGKILL) without reaping the child: its id
+    // stays taken until End().
+    void Kill();
+
     // Kills the process group (SIGKILL) and reaps the child; returns its wait
     // status (-1 when unknown). The group is killed before the child is
     // reaped, so its id cannot have been handed to another process.

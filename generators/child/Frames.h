@@ -13,6 +13,8 @@
 namespace zz {
 
 enum class FrameType : std::uint8_t {
+    Prepare = 'P',   // server -> child: the kind of job to get ready for
+    Ready = 'W',     // child -> server: ready for the request, nothing else
     Request = 'Q',   // server -> child: the job to run
     Log = 'L',       // child -> server: a log line (kind + message)
     LogError = 'R',  // child -> server: an error line (source + message)

@@ -1,7 +1,6 @@
 #include "generators/child/GeneratorProcess.h"
 
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,29 +13,12 @@
 #include "base/WorkDirs.h"
 #include "generators/child/BoundedLog.h"
 #include "generators/child/ChildProcess.h"
+#include "generators/child/GeneratorChildPool.h"
 #include "generators/child/GeneratorRequest.h"
 
 namespace zz {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    void Close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-private:
-    int fd_;
-};
 
 bool IsExecutable(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), X_OK) == 0 &&
@@ -100,6 +82,8 @@ ChildReport ReadUntilResult(int channel, TGenerateInfo& info, IGeneratorLog& log
             } else if (type == FrameType::LogError) {
                 std::string source = in.Text();
                 log.Error(source, in.Text());
+            } else if (type == FrameType::Ready) {
+                // The child's word that it got ready; nothing to forward.
             } else if (type == FrameType::Result) {
                 // Whatever else comes (a forked copy of the child, a helper
                 // writing on the channel) is never read.
@@ -140,35 +124,54 @@ std::string GeneratorExecutable() {
 void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::string& plugName,
                          const GeneratorEnvironment& environment, IGeneratorLog& log,
                          std::chrono::seconds timeout) {
+    RunInGeneratorChild(GeneratorChildPool::Shared(), kind, info, plugName, environment, log,
+                        timeout);
+}
+
+void PrepareGeneratorChild(GeneratorKind kind, const GeneratorEnvironment& environment) {
+    try {
+        GeneratorChildPool::Shared().Prepare(WarmChildConfigFor(kind, environment));
+    } catch (const Error&) {
+        // No child to find: the job reports it.
+    }
+}
+
+void RunInGeneratorChild(GeneratorChildPool& pool, GeneratorKind kind, TGenerateInfo& info,
+                         const std::string& plugName, const GeneratorEnvironment& environment,
+                         IGeneratorLog& log, std::chrono::seconds timeout) {
     const Deadline deadline = timeout > std::chrono::seconds::zero()
                                   ? Deadline(DeadlineClock::now() + timeout)
                                   : std::nullopt;
-    const std::string executable = GeneratorExecutable();
     const std::string who = "Proces generatora " + Describe(kind, plugName);
-
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        throw Error("Nie można uruchomić procesu generatora: " + SystemErrorText());
-    }
-    FileDescriptor ours(pair[0]);
-    FileDescriptor theirs(pair[1]);
-    GeneratorChildProcess child(executable, theirs.Get());
-    theirs.Close();
+    // The child goes back to the pool in every case: the pool reaps it and
+    // starts the next one.
+    const auto giveBack = [&pool](WarmGeneratorChild* child) {
+        pool.Return(std::unique_ptr<WarmGeneratorChild>(child));
+    };
+    const std::unique_ptr<WarmGeneratorChild, decltype(giveBack)> child(
+        pool.Take(WarmChildConfigFor(kind, environment)).release(), giveBack);
+    const int channel = child->Channel();
 
     PayloadWriter request;
     WriteRequest(request, GeneratorRequest{kind, plugName, environment}, info);
     // A child that died early shows up below as an end without a result.
-    SendFrame(ours.Get(), FrameType::Request, request.Data(), deadline);
+    SendFrame(channel, FrameType::Request, request.Data(), deadline);
 
     BoundedLog bounded(log, Describe(kind, plugName));
-    ChildReport report = ReadUntilResult(ours.Get(), info, bounded, deadline);
-    if (report.ended && !child.WaitForExit(deadline)) {
+    ChildReport report = ReadUntilResult(channel, info, bounded, deadline);
+    if (report.ended && !child->Process().WaitForExit(deadline)) {
         report.timedOut = true;  // closed its channel but went on running
     }
-    ours.Close();
-    const int status = child.End();
+    child->CloseChannel();
+    // After a result the group is killed now and the child reaped in the
+    // background; without one its exit status tells what happened.
+    int status = 0;
+    if (report.outcome) {
+        child->Process().Kill();
+    } else {
+        status = child->Process().End();
+    }
     bounded.Finish();
-
     if (report.timedOut) {
         throw Error(who + " przekroczył limit czasu " + std::to_string(timeout.count()) +
                     " s i został zakończony");

@@ -10,6 +10,8 @@
 
 namespace zz {
 
+class GeneratorChildPool;
+
 // Environment variable naming the generator executable (tests use it).
 inline constexpr const char* kGeneratorEnvVar = "ZAVUZADA_GENERATOR";
 inline constexpr const char* kGeneratorFileName = "zavuzada-generator";
@@ -18,8 +20,10 @@ inline constexpr const char* kGeneratorFileName = "zavuzada-generator";
 // GetAppDir(), else where the build put it. Throws zz::Error when none exists.
 std::string GeneratorExecutable();
 
-// Runs the generator of kind for the record in a child process. Log lines of
-// the run reach log as they come, cut and counted (BoundedLog). The first
+// Runs the generator of kind for the record in a child process of the pool
+// (GeneratorChildPool::Shared() unless given): one started ahead and ready,
+// that serves this job only. Log lines of the run reach log as they come,
+// cut and counted (BoundedLog). The first
 // result ends the run: the child's process group is killed and the child
 // reaped, whatever a plugin left running. A timeout above zero limits the
 // whole run. On return the record holds every fixed field as the generator
@@ -29,5 +33,15 @@ std::string GeneratorExecutable();
 void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::string& plugName,
                          const GeneratorEnvironment& environment, IGeneratorLog& log,
                          std::chrono::seconds timeout = std::chrono::seconds::zero());
+
+void RunInGeneratorChild(GeneratorChildPool& pool, GeneratorKind kind, TGenerateInfo& info,
+                         const std::string& plugName, const GeneratorEnvironment& environment,
+                         IGeneratorLog& log,
+                         std::chrono::seconds timeout = std::chrono::seconds::zero());
+
+// Starts a child for a job of kind in the background, so that it is ready
+// when the job's generation comes (e.g. while the job's document loads).
+// Never throws.
+void PrepareGeneratorChild(GeneratorKind kind, const GeneratorEnvironment& environment);
 
 }  // namespace zz

@@ -7,9 +7,34 @@ namespace zz {
 
 namespace {
 
-constexpr std::uint32_t kProtocolVersion = 2;
+constexpr std::uint32_t kProtocolVersion = 3;
+
+GeneratorKind ReadKind(PayloadReader& in) {
+    const auto kind = in.U8();
+    if (kind != static_cast<std::uint8_t>(GeneratorKind::Native) &&
+        kind != static_cast<std::uint8_t>(GeneratorKind::Script)) {
+        throw Error("Nieznany rodzaj generatora");
+    }
+    return static_cast<GeneratorKind>(kind);
+}
 
 }  // namespace
+
+void WritePreparation(PayloadWriter& out, const GeneratorPreparation& preparation) {
+    out.U32(kProtocolVersion);
+    out.U8(static_cast<std::uint8_t>(preparation.kind));
+    out.Text(preparation.phpDir);
+}
+
+GeneratorPreparation ReadPreparation(PayloadReader& in) {
+    if (in.U32() != kProtocolVersion) {
+        throw Error("Niezgodna wersja procesu generatora");
+    }
+    GeneratorPreparation preparation;
+    preparation.kind = ReadKind(in);
+    preparation.phpDir = in.Text();
+    return preparation;
+}
 
 void WriteRequest(PayloadWriter& out, const GeneratorRequest& request, const TGenerateInfo& info) {
     out.U32(kProtocolVersion);
@@ -28,12 +53,7 @@ GeneratorRequest ReadRequest(PayloadReader& in, RecordImage& image) {
         throw Error("Niezgodna wersja procesu generatora");
     }
     GeneratorRequest request;
-    const auto kind = in.U8();
-    if (kind != static_cast<std::uint8_t>(GeneratorKind::Native) &&
-        kind != static_cast<std::uint8_t>(GeneratorKind::Script)) {
-        throw Error("Nieznany rodzaj generatora");
-    }
-    request.kind = static_cast<GeneratorKind>(kind);
+    request.kind = ReadKind(in);
     request.plugName = in.Text();
     auto& env = request.environment;
     for (std::string* text :

@@ -15,6 +15,21 @@ struct GeneratorRequest {
     GeneratorEnvironment environment;
 };
 
+// What a child started ahead of its job gets ready for: a script child
+// loads the PHP runtime and starts it for phpDir before the job comes.
+struct GeneratorPreparation {
+    GeneratorKind kind = GeneratorKind::Native;
+    std::string phpDir;  // scripts only
+
+    bool operator==(const GeneratorPreparation&) const = default;
+};
+
+inline constexpr std::uint32_t kMaxPreparationPayload = 64u * 1024u;
+
+void WritePreparation(PayloadWriter& out, const GeneratorPreparation& preparation);
+// Throws zz::Error on a malformed preparation.
+GeneratorPreparation ReadPreparation(PayloadReader& in);
+
 // The child takes the server's request as it comes: the server is trusted.
 inline constexpr std::uint32_t kMaxRequestPayload = 512u * 1024u * 1024u;
 

@@ -25,13 +25,18 @@ public:
     explicit EmbedPhpEngine(PhpEngineSettings settings) : settings_(std::move(settings)) {}
     ~EmbedPhpEngine() override { Shutdown(); }
 
+    void Prepare() override;
     void Start() override;
     bool Running() const override { return running_; }
     void RunFile(const std::string& path, const TScriptVariables& variables) override;
     void Shutdown() override;
 
 private:
+    void Forget();
+
     PhpEngineSettings settings_;
+    bool prepared_ = false;  // the runtime is up with a request that ran nothing
+    bool failed_ = false;    // the runtime did not come up: not tried again
     bool running_ = false;
     std::string iniDirBuffer_;  // the SAPI keeps a char* into it
 };
@@ -104,8 +109,8 @@ void SetIni(const char* name, const char* value) {
     zend_string_release(key);
 }
 
-void EmbedPhpEngine::Start() {
-    if (running_) {
+void EmbedPhpEngine::Prepare() {
+    if (prepared_ || running_ || failed_) {
         return;
     }
     if (g_engine != nullptr) {
@@ -129,10 +134,39 @@ void EmbedPhpEngine::Start() {
     static char programName[] = "zavuzada-generator";
     static char* argv[] = {programName, nullptr};
     if (php_embed_init(1, argv) != SUCCESS) {
-        g_engine = nullptr;
-        g_settings = nullptr;
+        failed_ = true;
+        Forget();
         return;
     }
+    prepared_ = true;
+}
+
+void EmbedPhpEngine::Start() {
+    if (running_) {
+        return;
+    }
+    if (!prepared_) {
+        Prepare();
+    } else {
+        // The request of the runtime's start ran nothing: the job gets one
+        // of its own, which builds $_SERVER from the job's variables. The
+        // embed SAPI's settings for a request follow php_embed_init.
+        php_request_shutdown(nullptr);
+        if (php_request_startup() == FAILURE) {
+            php_module_shutdown();
+            sapi_shutdown();
+            prepared_ = false;
+            failed_ = true;
+            Forget();
+            return;
+        }
+        SG(headers_sent) = 1;
+        SG(request_info).no_headers = 1;
+    }
+    if (!prepared_) {
+        return;
+    }
+    prepared_ = false;
     running_ = true;
     SetIni("html_errors", "0");
     SetIni("log_errors", "0");
@@ -157,10 +191,11 @@ void EmbedPhpEngine::RunFile(const std::string& path, const TScriptVariables& va
 }
 
 void EmbedPhpEngine::Shutdown() {
-    if (!running_) {
+    if (!running_ && !prepared_) {
         return;
     }
     running_ = false;
+    prepared_ = false;
     zend_first_try {
         php_embed_shutdown();
     }
@@ -169,6 +204,10 @@ void EmbedPhpEngine::Shutdown() {
         zend_error_cb = g_originalErrorCb;
         g_originalErrorCb = nullptr;
     }
+    Forget();
+}
+
+void EmbedPhpEngine::Forget() {
     g_engine = nullptr;
     g_settings = nullptr;
     g_variables = nullptr;

@@ -33,7 +33,13 @@ class PhpEngine {
 public:
     virtual ~PhpEngine() = default;  // shuts the engine down when still running
 
-    // Starts the runtime; Running() tells whether it came up.
+    // Starts the runtime ahead of the job: php.ini read, extensions loaded
+    // and started. Nothing of a script runs in it; Start then gives the job
+    // a request of its own. Errors show up at Start (Running() false).
+    virtual void Prepare() = 0;
+
+    // Starts the runtime (unless prepared) and the job's request; Running()
+    // tells whether it came up.
     virtual void Start() = 0;
     virtual bool Running() const = 0;
 

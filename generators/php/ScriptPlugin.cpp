@@ -13,28 +13,90 @@
 
 namespace zz {
 
-void RunScriptPluginHere(const TGenerateInfo& info, const std::string& plugName,
-                         const GeneratorEnvironment& environment, IGeneratorLog& log) {
-    std::string scriptError;
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::string phpDir) : phpDir_(std::move(phpDir)) {
+    Prepare();
+}
+
+ScriptRunner::~ScriptRunner() = default;  // shuts the engine down
+
+void ScriptRunner::Prepare() {
+    engine_.reset();
+    failure_.clear();
+    startLog_.clear();
     PhpEngineSettings settings;
-    settings.iniDir = environment.phpDir;
-    settings.onError = [&](int level, const std::string& message, std::uint32_t line) {
+    settings.iniDir = phpDir_;
+    settings.onError = [this](int level, const std::string& message, std::uint32_t line) {
         const std::string text = "Ln: " + std::to_string(line) + ": " + FromCp1250(message);
         if (PhpEngine::IsErrorLevel(level)) {
-            scriptError = text;  // the last error of the run is the one reported
-        } else {
-            log.Error("PHP WARNING", text);
+            scriptError_ = text;  // the last error of the run is the one reported
+        } else if (log_ != nullptr) {
+            log_->Error("PHP WARNING", text);
         }
     };
-    settings.onLog = [&](const std::string& text) { log.Add("PHP: " + FromCp1250(text), 'L'); };
-    // Shut down in every case when it goes out of scope.
-    const std::unique_ptr<PhpEngine> engine = CreatePhpEngine(std::move(settings));
+    settings.onLog = [this](const std::string& text) {
+        // The runtime's start comes before the job: its lines wait for it.
+        const std::string line = "PHP: " + FromCp1250(text);
+        if (log_ != nullptr) {
+            log_->Add(line, 'L');
+        } else {
+            startLog_.push_back(line);
+        }
+    };
+    try {
+        engine_ = CreatePhpEngine(std::move(settings));
+        WritePhpIniExtensionDir(phpDir_);
+        if (::stat((phpDir_ + "php.ini").c_str(), &ini_) != 0) {
+            ini_ = {};
+        }
+        engine_->Prepare();
+    } catch (const Error& error) {
+        failure_ = error.what();
+    }
+}
 
-    WritePhpIniExtensionDir(environment.phpDir);
-    engine->Start();
-    if (!engine->Running()) {
+bool ScriptRunner::IniChanged() const {
+    struct stat now {};
+    return ::stat((phpDir_ + "php.ini").c_str(), &now) != 0 || !SameFile(now, ini_);
+}
+
+void ScriptRunner::Run(const TGenerateInfo& info, const std::string& plugName,
+                       const GeneratorEnvironment& environment, IGeneratorLog& log) {
+    if (environment.phpDir != phpDir_ || (failure_.empty() && IniChanged())) {
+        phpDir_ = environment.phpDir;
+        Prepare();
+    }
+    for (const std::string& line : startLog_) {
+        log.Add(line, 'L');
+    }
+    startLog_.clear();
+    log_ = &log;
+    // The engine's lines never reach a log that is gone.
+    struct Detach {
+        IGeneratorLog*& log;
+        ~Detach() { log = nullptr; }
+    } detach{log_};
+    if (!failure_.empty()) {
+        throw Error(failure_);
+    }
+    engine_->Start();
+    if (!engine_->Running()) {
         throw Error(kPhpEngineLoadError);
     }
+    // Shut down in every case, before the log goes: shutdown functions of
+    // the script still run and may warn.
+    struct ShutDown {
+        PhpEngine& engine;
+        ~ShutDown() { engine.Shutdown(); }
+    } shutDown{*engine_};
 
     const std::string script = environment.pluginsDir + plugName;
 
@@ -48,17 +110,23 @@ void RunScriptPluginHere(const TGenerateInfo& info, const std::string& plugName,
         exchange.SetExchangeVariables();
     }
 
-    scriptError.clear();
+    scriptError_.clear();
     // The name comes from the database: a script outside the plugins folder
     // is never run.
     std::error_code error;
     if (!IsPlainPluginName(plugName) || !std::filesystem::is_regular_file(script, error)) {
         throw Error("File " + script + " does not exists");
     }
-    engine->RunFile(script, variables);
-    if (!scriptError.empty()) {
-        throw Error(scriptError);
+    engine_->RunFile(script, variables);
+    if (!scriptError_.empty()) {
+        throw Error(scriptError_);
     }
+}
+
+void RunScriptPluginHere(const TGenerateInfo& info, const std::string& plugName,
+                         const GeneratorEnvironment& environment, IGeneratorLog& log) {
+    ScriptRunner runner(environment.phpDir);
+    runner.Run(info, plugName, environment, log);
 }
 
 }  // namespace zz

@@ -1,6 +1,8 @@
 // zavuzada-generator: runs one job's generator apart from the server. The
-// server starts it with its own process id as the only argument and talks
-// on descriptor 3: one request in, log lines and one result out. Whatever
+// server starts it with its own process id as the only argument, ahead of
+// the job, and talks on descriptor 3: what to get ready for in (a script
+// child starts the PHP runtime then), a word that it is ready out, then one
+// request in, log lines and one result out. Whatever
 // the plugin does to this process (crash, exit, hang, fork), the server goes
 // on: it reads up to the first result only, and ends this process's group.
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "base/Error.h"
@@ -18,6 +21,7 @@
 #include "generators/child/BoundedLog.h"
 #include "generators/child/Frames.h"
 #include "generators/child/GeneratorRequest.h"
+#include "generators/php/ScriptPlugin.h"
 
 namespace {
 
@@ -83,12 +87,31 @@ int main(int argc, char** argv) {
     // Processes a plugin starts must not hold the channel open.
     ::fcntl(kChannel, F_SETFD, FD_CLOEXEC);
 
+    // The server may wait a long time for the next job: a script child
+    // gets the PHP runtime ready meanwhile.
+    std::optional<zz::ScriptRunner> runner;
     zz::FrameType type;
     std::string payload;
     try {
         if (zz::ReceiveFrame(kChannel, type, payload, zz::kMaxRequestPayload) !=
-                zz::FrameRead::Frame ||
-            type != zz::FrameType::Request) {
+            zz::FrameRead::Frame) {
+            return 2;
+        }
+        if (type == zz::FrameType::Prepare) {
+            zz::PayloadReader in(payload);
+            const zz::GeneratorPreparation preparation = zz::ReadPreparation(in);
+            if (preparation.kind == zz::GeneratorKind::Script) {
+                runner.emplace(preparation.phpDir);
+            }
+            if (!zz::SendFrame(kChannel, zz::FrameType::Ready, {})) {
+                return 3;
+            }
+            if (zz::ReceiveFrame(kChannel, type, payload, zz::kMaxRequestPayload) !=
+                zz::FrameRead::Frame) {
+                return 2;
+            }
+        }
+        if (type != zz::FrameType::Request) {
             return 2;
         }
     } catch (const std::exception&) {
@@ -103,8 +126,8 @@ int main(int argc, char** argv) {
         zz::PayloadReader in(payload);
         const zz::GeneratorRequest request = zz::ReadRequest(in, image);
         recordRead = true;
-        zz::RunGeneratorHere(request.kind, image.Info(), request.plugName, request.environment,
-                             log);
+        zz::RunGeneratorHere(request.kind, image.Info(), request.plugName, request.environment, log,
+                             runner ? &*runner : nullptr);
     } catch (const zz::Error& error) {
         outcome = {false, error.what()};
     } catch (const std::exception& error) {

@@ -74,34 +74,49 @@ namespace {
 
 // State and process group from /proc/<pid>/stat; false when the process is
 // gone.
-bool ReadStat(const std::string& pid, char& state, int& group) {
+bool ReadStat(const std::string& pid, char& state, int& group, int* parent = nullptr) {
     const std::string stat = ReadFile("/proc/" + pid + "/stat");
     const auto close = stat.rfind(')');
     if (close == std::string::npos) {
         return false;
     }
     std::istringstream rest(stat.substr(close + 2));
-    int parent = 0;
-    rest >> state >> parent >> group;
+    int itsParent = 0;
+    rest >> state >> itsParent >> group;
+    if (parent != nullptr) {
+        *parent = itsParent;
+    }
     return static_cast<bool>(rest);
 }
 
-}  // namespace
-
-std::vector<int> LiveProcessesInGroup(int group) {
-    std::vector<int> live;
+// Processes for which keep holds, by id.
+std::vector<int> ProcessesWhere(const std::function<bool(char, int, int)>& keep) {
+    std::vector<int> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
         char state = 0;
-        int itsGroup = 0;
-        if (ReadStat(name, state, itsGroup) && itsGroup == group && state != 'Z') {
-            live.push_back(std::stoi(name));
+        int group = 0;
+        int parent = 0;
+        if (ReadStat(name, state, group, &parent) && keep(state, group, parent)) {
+            found.push_back(std::stoi(name));
         }
     }
-    return live;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+std::vector<int> LiveProcessesInGroup(int group) {
+    return ProcessesWhere(
+        [&](char state, int itsGroup, int) { return itsGroup == group && state != 'Z'; });
+}
+
+std::vector<int> ChildProcesses(int parent) {
+    return ProcessesWhere([&](char, int, int itsParent) { return itsParent == parent; });
 }
 
 bool IsLiveProcess(int pid) {

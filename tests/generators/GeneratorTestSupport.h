@@ -51,6 +51,8 @@ public:
 // Processes of the group that have not ended (zombies count as ended).
 std::vector<int> LiveProcessesInGroup(int group);
 bool IsLiveProcess(int pid);
+// Children of parent, sorted; a child not reaped yet (a zombie) counts.
+std::vector<int> ChildProcesses(int parent);
 // Waits until the check holds, up to 20 s (a guard against hanging, not a
 // measurement); returns the last result of the check.
 bool WaitUntil(const std::function<bool()>& check);

@@ -1,0 +1,178 @@
+#include "generators/child/GeneratorChildPool.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "base/Error.h"
+
+namespace zz {
+
+GeneratorChildPool::GeneratorChildPool() {
+    // The pool's thread takes no signal: which thread takes the program's
+    // signals stays the program's choice.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (...) {
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+GeneratorChildPool::~GeneratorChildPool() {
+    {
+        const std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+GeneratorChildPool& GeneratorChildPool::Shared() {
+    static GeneratorChildPool pool;
+    return pool;
+}
+
+std::unique_ptr<WarmGeneratorChild>& GeneratorChildPool::Slot(GeneratorKind kind) {
+    return kind == GeneratorKind::Script ? script_ : native_;
+}
+
+bool GeneratorChildPool::StartingOrReady(const WarmChildConfig& config) {
+    const auto& slot = Slot(config.preparation.kind);
+    return (slot && slot->Config() == config) ||
+           std::find(toStart_.begin(), toStart_.end(), config) != toStart_.end() ||
+           std::find(starting_.begin(), starting_.end(), config) != starting_.end();
+}
+
+void GeneratorChildPool::Prepare(const WarmChildConfig& config) {
+    {
+        const std::lock_guard guard(lock_);
+        if (stopping_) {
+            return;
+        }
+        auto& slot = Slot(config.preparation.kind);
+        if (slot && !(slot->Config() == config)) {
+            toEnd_.push_back(std::move(slot));  // started with what no longer holds
+        }
+        if (!StartingOrReady(config)) {
+            toStart_.push_back(config);
+        }
+    }
+    wake_.notify_all();
+}
+
+std::unique_ptr<WarmGeneratorChild> GeneratorChildPool::Take(const WarmChildConfig& config) {
+    std::unique_ptr<WarmGeneratorChild> child;
+    {
+        std::unique_lock guard(lock_);
+        auto& slot = Slot(config.preparation.kind);
+        // A child on its way is nearer to ready than one started now.
+        wake_.wait(guard, [&] {
+            return stopping_ || (slot && slot->Config() == config) || !StartingOrReady(config);
+        });
+        if (slot && slot->Config() == config) {
+            child = std::move(slot);
+        } else if (slot) {
+            toEnd_.push_back(std::move(slot));
+        }
+    }
+    wake_.notify_all();
+    if (child && child->Running()) {
+        return child;
+    }
+    if (child) {
+        Return(std::move(child));  // ended while it waited: reaped, replaced
+    }
+    return std::make_unique<WarmGeneratorChild>(config);
+}
+
+void GeneratorChildPool::Return(std::unique_ptr<WarmGeneratorChild> child) {
+    if (!child) {
+        return;
+    }
+    child->CloseChannel();
+    child->Process().Kill();
+    {
+        const std::lock_guard guard(lock_);
+        const WarmChildConfig config = child->Config();
+        toEnd_.push_back(std::move(child));
+        if (!stopping_ && !StartingOrReady(config)) {
+            toStart_.push_back(config);
+        }
+    }
+    wake_.notify_all();
+}
+
+pid_t GeneratorChildPool::WaitForWarmChild(const WarmChildConfig& config,
+                                           const Deadline& deadline) {
+    std::unique_lock guard(lock_);
+    auto& slot = Slot(config.preparation.kind);
+    const auto arrived = [&] {
+        return (slot && slot->Config() == config) || !StartingOrReady(config);
+    };
+    if (deadline) {
+        wake_.wait_until(guard, *deadline, arrived);
+    } else {
+        wake_.wait(guard, arrived);
+    }
+    if (!slot || !(slot->Config() == config) || !slot->WaitReady(deadline)) {
+        return -1;
+    }
+    return slot->Process().Pid();
+}
+
+void GeneratorChildPool::Run() {
+    for (;;) {
+        std::vector<std::unique_ptr<WarmGeneratorChild>> ending;
+        std::optional<WarmChildConfig> start;
+        bool stop = false;
+        {
+            std::unique_lock guard(lock_);
+            wake_.wait(guard, [&] { return stopping_ || !toStart_.empty() || !toEnd_.empty(); });
+            ending.swap(toEnd_);
+            stop = stopping_;
+            if (stop) {
+                ending.push_back(std::move(native_));
+                ending.push_back(std::move(script_));
+                toStart_.clear();
+            } else if (!toStart_.empty()) {
+                start = toStart_.front();
+                toStart_.erase(toStart_.begin());
+                starting_.push_back(*start);
+            }
+        }
+        ending.clear();  // each ends its group and reaps its child
+        if (stop) {
+            return;
+        }
+        if (!start) {
+            continue;
+        }
+        std::unique_ptr<WarmGeneratorChild> child;
+        try {
+            child = std::make_unique<WarmGeneratorChild>(*start);
+        } catch (const std::exception&) {
+            // The job starts a child of its own and reports why it fails.
+        }
+        std::unique_ptr<WarmGeneratorChild> replaced;
+        {
+            const std::lock_guard guard(lock_);
+            starting_.erase(std::find(starting_.begin(), starting_.end(), *start));
+            if (child) {
+                auto& slot = Slot(start->preparation.kind);
+                replaced = std::move(slot);
+                slot = std::move(child);
+            }
+        }
+        wake_.notify_all();
+    }
+}
+
+}  // namespace zz

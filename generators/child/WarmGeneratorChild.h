@@ -1,0 +1,56 @@
+#pragma once
+// A generator child started ahead of its job: it gets ready for one kind of
+// job (a script child loads and starts the PHP runtime) and then waits on
+// its channel for the request. It serves exactly one job and ends, like a
+// child started for the job; only the waiting moved out of the job's time.
+#include <memory>
+#include <string>
+
+#include "generators/child/ChildProcess.h"
+#include "generators/child/FileDescriptor.h"
+#include "generators/child/GeneratorRequest.h"
+
+namespace zz {
+
+// What a warm child was started with; it serves only a job that needs the
+// same.
+struct WarmChildConfig {
+    std::string executable;
+    GeneratorPreparation preparation;
+
+    bool operator==(const WarmChildConfig&) const = default;
+};
+
+// The configuration for a job of kind in environment, with the executable
+// found now (GeneratorExecutable). Throws zz::Error.
+WarmChildConfig WarmChildConfigFor(GeneratorKind kind, const GeneratorEnvironment& environment);
+
+class WarmGeneratorChild {
+public:
+    // Starts the child and sends it what to get ready for. Throws zz::Error.
+    explicit WarmGeneratorChild(WarmChildConfig config);
+    WarmGeneratorChild(const WarmGeneratorChild&) = delete;
+    WarmGeneratorChild& operator=(const WarmGeneratorChild&) = delete;
+    ~WarmGeneratorChild() = default;  // closes the channel, ends the group
+
+    const WarmChildConfig& Config() const { return config_; }
+    int Channel() const { return channel_.Get(); }
+    void CloseChannel() { channel_.Close(); }
+    GeneratorChildProcess& Process() { return *process_; }
+
+    // false once the child has ended (it is not reaped).
+    bool Running();
+
+    // Waits for the child to report that it is ready (tests and benchmarks
+    // use it to start a job only then); false at the deadline or when the
+    // child sent anything else or ended.
+    bool WaitReady(const Deadline& deadline);
+
+private:
+    WarmChildConfig config_;
+    FileDescriptor channel_;
+    std::unique_ptr<GeneratorChildProcess> process_;
+    bool ready_ = false;
+};
+
+}  // namespace zz
