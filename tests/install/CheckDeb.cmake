@@ -1,0 +1,76 @@
+# Builds the Debian package of BUILD_DIR with cpack into WORK/, extracts it
+# with dpkg -x into WORK/root and checks it: the program folder with every
+# program, the systemd unit starting the packaged server, the maintainer
+# scripts, and dependencies computed for the programs. WORK/root stays for
+# the unit check (CheckUnit.cmake).
+foreach(tool cpack dpkg dpkg-deb)
+    find_program(${tool}_path ${tool})
+    if(NOT ${tool}_path)
+        message(FATAL_ERROR "${tool} is missing (scripts/install-deps.sh installs it)")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/root")
+execute_process(COMMAND ${cpack_path} -G DEB -B "${WORK}/out" --config "${BUILD_DIR}/CPackConfig.cmake"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(GLOB debs "${WORK}/out/*.deb")
+list(LENGTH debs count)
+if(NOT rc EQUAL 0 OR NOT count EQUAL 1)
+    message(FATAL_ERROR "cpack -G DEB failed (${count} packages):\n${out}")
+endif()
+execute_process(COMMAND ${dpkg_path} -x "${debs}" "${WORK}/root" RESULT_VARIABLE rc ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dpkg -x failed:\n${out}")
+endif()
+execute_process(COMMAND ${dpkg-deb_path} -I "${debs}" OUTPUT_VARIABLE info ERROR_VARIABLE info)
+message(STATUS "${debs}\n${info}")
+
+set(dir opt/zavuzada)
+set(expected ${dir}/zavuzada-server ${dir}/zavuzada-generator ${dir}/zavuzada-php.so
+    ${dir}/plugins/sample_plugin.so ${dir}/plugins/sample_script.php ${dir}/sdk/zavuzada_plugin.h
+    ${dir}/docs/README.md ${dir}/docs/install.md lib/systemd/system/zavuzada-server.service)
+if(EXISTS "${BUILD_DIR}/bin/zavuzada")
+    list(APPEND expected ${dir}/zavuzada ${dir}/share/applications/zavuzada.desktop)
+endif()
+set(problems "")
+foreach(file ${expected})
+    if(NOT EXISTS "${WORK}/root/${file}")
+        string(APPEND problems "missing: /${file}\n")
+    endif()
+endforeach()
+if(NOT IS_DIRECTORY "${WORK}/root/${dir}/php")
+    string(APPEND problems "missing folder: /${dir}/php\n")
+endif()
+# Nothing of the build folder or the staging area may leak into the package.
+file(GLOB_RECURSE all RELATIVE "${WORK}/root" "${WORK}/root/*")
+foreach(file ${all})
+    if(NOT file MATCHES "^(opt/zavuzada/|lib/systemd/system/zavuzada-server\\.service$)")
+        string(APPEND problems "unexpected file: /${file}\n")
+    endif()
+endforeach()
+
+set(unit "${WORK}/root/lib/systemd/system/zavuzada-server.service")
+if(EXISTS "${unit}")
+    file(READ "${unit}" text)
+    foreach(line "ExecStart=/opt/zavuzada/zavuzada-server" "Type=notify" "User=zavuzada")
+        if(NOT text MATCHES "\n${line}\n")
+            string(APPEND problems "the unit has no line ${line}\n")
+        endif()
+    endforeach()
+endif()
+
+foreach(script postinst prerm postrm)
+    if(NOT info MATCHES "[ \t]${script}[ \t\n]")
+        string(APPEND problems "no maintainer script ${script}\n")
+    endif()
+endforeach()
+foreach(package libfbclient2 libphp8.2-embed libcurl4 libsystemd0 adduser)
+    if(NOT info MATCHES "Depends:[^\n]*${package}")
+        string(APPEND problems "Depends does not name ${package}\n")
+    endif()
+endforeach()
+
+if(problems)
+    message(FATAL_ERROR "${problems}")
+endif()

@@ -1,0 +1,28 @@
+# systemd-analyze verify on the unit of the extracted package (WORK/root of
+# CheckDeb.cmake), inside that root so that ExecStart names the packaged
+# server; the host's own units give the targets the unit is ordered against.
+# Any warning fails. Exits 77 (skipped) without systemd-analyze.
+find_program(analyze systemd-analyze)
+if(NOT analyze)
+    message("systemd-analyze is missing: the unit is not verified")
+    cmake_language(EXIT 77)
+endif()
+set(root "${WORK}/root")
+set(unit /lib/systemd/system/zavuzada-server.service)
+if(NOT EXISTS "${root}${unit}")
+    message(FATAL_ERROR "no ${root}${unit}: run the DebPackage test first")
+endif()
+file(GLOB host_units /lib/systemd/system/*.target /lib/systemd/system/*.service
+     /lib/systemd/system/*.socket /lib/systemd/system/*.slice)
+foreach(file ${host_units})
+    get_filename_component(name "${file}" NAME)
+    if(NOT name STREQUAL "zavuzada-server.service")
+        file(COPY "${file}" DESTINATION "${root}/lib/systemd/system")
+    endif()
+endforeach()
+execute_process(COMMAND ${analyze} verify --root=${root} ${unit}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "systemd-analyze verify ${unit} (exit ${rc}):\n${out}")
+endif()
+message(STATUS "systemd-analyze verify: no remarks")
