@@ -16,6 +16,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_CONTACT "ZavuzaDa <zavuzada@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${ZAVUZADA_DEB_DIR})
+set(CPACK_INSTALL_PREFIX ${ZAVUZADA_DEB_DIR})
 # Install with DESTDIR, so that the prefix seen by the install code (the
 # unit's ExecStart, the desktop entry) is /opt/zavuzada and absolute
 # destinations land in the package.
@@ -26,10 +27,13 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Unspecified systemd)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The maintainer scripts need adduser (or passwd's useradd, always there).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser | passwd")
+# The PHP module links libphp.so, a name the alternatives system points at
+# libphp8.2.so; no shlibs entry covers it, so the package is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser | passwd, libphp8.2-embed")
 
 set(ZAVUZADA_DIR ${ZAVUZADA_DEB_DIR})
 foreach(script postinst prerm postrm)

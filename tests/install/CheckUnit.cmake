@@ -12,14 +12,13 @@ set(unit /lib/systemd/system/zavuzada-server.service)
 if(NOT EXISTS "${root}${unit}")
     message(FATAL_ERROR "no ${root}${unit}: run the DebPackage test first")
 endif()
-file(GLOB host_units /lib/systemd/system/*.target /lib/systemd/system/*.service
-     /lib/systemd/system/*.socket /lib/systemd/system/*.slice)
-foreach(file ${host_units})
-    get_filename_component(name "${file}" NAME)
-    if(NOT name STREQUAL "zavuzada-server.service")
-        file(COPY "${file}" DESTINATION "${root}/lib/systemd/system")
-    endif()
-endforeach()
+# cp -n: the packaged unit stays; names like system-systemd\x2d...slice
+# pass through untouched.
+execute_process(COMMAND cp -an /lib/systemd/system/. "${root}/lib/systemd/system/"
+                RESULT_VARIABLE rc ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "copying the host's units failed:\n${out}")
+endif()
 execute_process(COMMAND ${analyze} verify --root=${root} ${unit}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
