@@ -4,11 +4,14 @@
 // must have reached the SMTP server at least once; a document may arrive
 // twice only when a kill hit its delivery before the ejsSent write-back.
 //
-// A first run without kills measures how long the server works on the
-// documents; the kill moments are drawn over that working time, counted
-// from each start's first job load (a restarted server first waits out the
-// lease of the killed one). Each kill reports the step it hit, read from the
-// server's output just before the kill, and the jobs in each state.
+// A first run without kills measures what one job costs in each stage: the
+// server loads every waiting job, then generates them all, then delivers
+// them. Each start after a kill begins again with the loads of every job not
+// yet sent, so each kill is drawn over the whole of the run that start has
+// before it: load, generation and delivery of the jobs left, counted from its
+// first load (a restarted server first waits out the killed one's lease).
+// Each kill reports the step it hit, read from the server's output just
+// before the kill, and the jobs in each state.
 //
 //   jobs_reliability [documents=200] [kills=6]
 // Needs the Firebird server on 127.0.0.1:3050; stops by itself.
@@ -181,18 +184,47 @@ std::int64_t Waiting(HostDatabase& db) {
     return db.ScalarInt("select count(*) from vex_job where status in ('ejsIdle','ejsDone')");
 }
 
-// Runs the server until no job waits; the working time from its first load.
-Clock::duration RunToEnd(HostDatabase& db, const std::string& logFile, Clock::duration limit) {
+std::int64_t Count(HostDatabase& db, const char* status) {
+    return db.ScalarInt(std::string("select count(*) from vex_job where status='") + status + "'");
+}
+
+// Seconds per job of each stage in a run without kills.
+struct StageCosts {
+    double load = 0, generation = 0, delivery = 0;
+    double RunFor(std::int64_t idle, std::int64_t done) const {
+        return load * static_cast<double>(idle + done) + generation * static_cast<double>(idle) +
+               delivery * static_cast<double>(idle + done);
+    }
+};
+
+// Runs the server until no job waits, timing its stages: from the first load
+// to the first step, to every job generated, to every job sent.
+StageCosts RunToEnd(HostDatabase& db, const std::string& logFile, Clock::duration limit) {
     const pid_t worker = StartWorker(logFile);
     const auto start = Clock::now();
     WaitForFirstLoad(logFile, limit);
-    const auto working = Clock::now();
+    const auto loading = Clock::now();
+    auto stepping = loading, delivering = loading;
+    bool stepped = false, generated = false;
+    const auto jobs = db.ScalarInt("select count(*) from vex_job");
     while (Waiting(db) > 0 && Clock::now() - start < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!stepped) {
+            for (const std::string& line : ReadLines(logFile)) {
+                stepped = stepped || Contains(line, "Wykonuję zdanie");
+            }
+            stepping = Clock::now();
+        }
+        if (!generated && Count(db, "ejsIdle") == 0) {
+            generated = true;
+            delivering = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const auto done = Clock::now();
     Stop(worker, SIGTERM);
-    return done - working;
+    const double n = static_cast<double>(std::max<std::int64_t>(1, jobs));
+    return {Seconds(stepping - loading) / n, Seconds(delivering - stepping) / n,
+            Seconds(done - delivering) / n};
 }
 
 }  // namespace
@@ -224,41 +256,36 @@ int main(int argc, char** argv) {
     std::printf("server: %s\nqueued: %lld jobs\n", ZZ_WORKER_PROGRAM,
                 static_cast<long long>(db.ScalarInt("select count(*) from vex_job")));
 
-    // 1. The same jobs without kills: how long the server works on them.
-    const Clock::duration working = RunToEnd(db, home.Path() + "calibration.log", limit);
-    std::printf("without kills: %.1f s from the first load to the last ejsSent\n",
-                Seconds(working));
+    // 1. The same jobs without kills: what each stage costs per job.
+    const StageCosts costs = RunToEnd(db, home.Path() + "calibration.log", limit);
+    std::printf(
+        "without kills: %.1f s of work = load %.1f ms/job, generation %.1f ms/job, delivery "
+        "%.1f ms/job\n",
+        costs.RunFor(documents, 0), costs.load * 1000, costs.generation * 1000,
+        costs.delivery * 1000);
     db.Exec("update vex_job set status='ejsIdle', errmsg=''");
     const std::size_t firstMail = smtp.Messages().size();
 
-    // 2. Kills at moments drawn over that working time.
+    // 2. Each start killed at a moment drawn over the run it has before it.
     std::mt19937 random(std::random_device{}());
-    std::uniform_real_distribution<double> moment(0.0, Seconds(working));
-    std::vector<double> moments(static_cast<std::size_t>(kills));
-    for (double& m : moments) {
-        m = moment(random);
-    }
-    std::sort(moments.begin(), moments.end());
-
     const auto start = Clock::now();
     Statuses statuses = ReadStatuses();
-    double worked = 0.0;
     int inFlight = 0;
     for (int k = 0; k < kills; ++k) {
+        const double run = costs.RunFor(Count(db, "ejsIdle"), Count(db, "ejsDone"));
+        const double pause = std::uniform_real_distribution<double>(0.0, run)(random);
         const std::string log = home.Path() + "run" + std::to_string(k + 1) + ".log";
         const pid_t worker = StartWorker(log);
         if (!WaitForFirstLoad(log, std::chrono::minutes(2))) {
             std::printf("kill %d: the server loaded no job within 2 minutes\n", k + 1);
         }
-        const double pause = moments[static_cast<std::size_t>(k)] - worked;
         std::this_thread::sleep_for(std::chrono::duration<double>(pause));
-        worked += pause;
         Stop(worker, SIGKILL);
         const Phase phase = PhaseAtKill(ReadLines(log), statuses);
         inFlight += phase.deliveryInFlight;
         statuses = ReadStatuses();
-        std::printf("kill %d at %.1f s of work: %s; jobs %s\n", k + 1, worked, phase.name.c_str(),
-                    CountByState(statuses).c_str());
+        std::printf("kill %d at %.1f s of a %.1f s run: %s; jobs %s\n", k + 1, pause, run,
+                    phase.name.c_str(), CountByState(statuses).c_str());
     }
     RunToEnd(db, home.Path() + "final.log", limit);
 
