@@ -1,7 +1,17 @@
-// Reliability run: 200 documents queued, the headless worker killed with
-// SIGKILL at random moments several times and started again. Afterwards every
-// job must be ejsSent, or ejsError with a reason, and every document must have
-// reached the SMTP server at least once. Prints how many arrived twice.
+// Reliability run: the documents queued, zavuzada-server killed with SIGKILL
+// at random moments spread over the whole run and started again. Afterwards
+// every job must be ejsSent, or ejsError with a reason, and every document
+// must have reached the SMTP server at least once; a document may arrive
+// twice only when a kill hit its delivery before the ejsSent write-back.
+//
+// A first run without kills measures what one job costs in each stage: the
+// server loads every waiting job, then generates them all, then delivers
+// them. Each start after a kill begins again with the loads of every job not
+// yet sent, so each kill is drawn over the whole of the run that start has
+// before it: load, generation and delivery of the jobs left, counted from its
+// first load (a restarted server first waits out the killed one's lease).
+// Each kill reports the step it hit, read from the server's output just
+// before the kill, and the jobs in each state.
 //
 //   jobs_reliability [documents=200] [kills=6]
 // Needs the Firebird server on 127.0.0.1:3050; stops by itself.
@@ -13,11 +23,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/Encoding.h"
+#include "config/CfgValues.h"
 #include "config/Config.h"
+#include "db/DbAdapter.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
 #include "tests/support/peers/SmtpPeer.h"
@@ -25,11 +42,19 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using zz::test::HostDatabase;
+using Statuses = std::map<int, std::string>;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
 pid_t StartWorker(const std::string& logFile) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (!freopen(logFile.c_str(), "a", stdout)) {
+        if (!freopen(logFile.c_str(), "w", stdout)) {
             _exit(126);
         }
         execl(ZZ_WORKER_PROGRAM, ZZ_WORKER_PROGRAM, static_cast<char*>(nullptr));
@@ -38,8 +63,168 @@ pid_t StartWorker(const std::string& logFile) {
     return pid;
 }
 
+void Stop(pid_t worker, int signal) {
+    kill(worker, signal);
+    waitpid(worker, nullptr, 0);
+}
+
 std::string Symbol(int i) {
     return "WZ R" + std::to_string(i);
+}
+
+std::vector<std::string> ReadLines(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Waits until the server has loaded its first job: from then on it works.
+bool WaitForFirstLoad(const std::string& logFile, Clock::duration limit) {
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+        for (const std::string& line : ReadLines(logFile)) {
+            if (Contains(line, "Pobieranie danych dla zadania")) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+Statuses ReadStatuses() {
+    zz::TDbAdapter adapter{zz::ConfiguredDatabase()};
+    adapter.Silent = true;
+    adapter.Connect();
+    Statuses statuses;
+    zz::TQuery& q = adapter.Query;
+    q.SetSql("select jobid, status from vex_job");
+    for (q.Open(); !q.Eof(); q.Next()) {
+        statuses[static_cast<int>(q.AsInteger("jobid"))] = zz::Trim(q.AsString("status"));
+    }
+    q.Close();
+    return statuses;
+}
+
+std::string CountByState(const Statuses& statuses) {
+    std::map<std::string, int> counts;
+    for (const auto& [job, status] : statuses) {
+        ++counts[status];
+    }
+    std::string text;
+    for (const char* state : {"ejsIdle", "ejsDone", "ejsSent", "ejsError"}) {
+        text +=
+            (text.empty() ? "" : ", ") + std::string(state) + " " + std::to_string(counts[state]);
+    }
+    return text;
+}
+
+// The step the server was in when killed, from the last job line of its
+// output. A job loaded as ejsIdle is generated at its first step and
+// delivered at its second; one loaded as ejsDone is delivered at once.
+struct Phase {
+    std::string name;
+    bool deliveryInFlight = false;  // the mail may be out, ejsSent not written
+};
+
+Phase PhaseAtKill(const std::vector<std::string>& lines, const Statuses& atStart) {
+    static const std::regex jobNumber(R"((?:nr=|JobID=)\[(\d+)\])");
+    std::map<int, int> steps;
+    Phase phase{"start", false};
+    for (const std::string& line : lines) {
+        std::smatch match;
+        if (!std::regex_search(line, match, jobNumber)) {
+            continue;
+        }
+        const int job = std::stoi(match[1]);
+        const auto loaded = atStart.find(job);
+        const bool wasIdle = loaded == atStart.end() || loaded->second == "ejsIdle";
+        const auto delivering = [&] { return !wasIdle || steps[job] >= 2; };
+        if (Contains(line, "Pobieranie danych") || Contains(line, "Poprawnie załadowane")) {
+            phase = {"load", false};
+        } else if (Contains(line, "Wykonuję zdanie")) {
+            ++steps[job];
+            phase = delivering() ? Phase{"delivery", true} : Phase{"generation", false};
+        } else if (Contains(line, "wykonana pomyślnie") || Contains(line, "Przystepuje")) {
+            phase = delivering() ? Phase{"write-back after delivery", true}
+                                 : Phase{"write-back after generation", false};
+        } else if (Contains(line, "Poprawnie przepisano")) {
+            phase = {"between steps", false};
+        }
+    }
+    return phase;
+}
+
+void QueueDocuments(HostDatabase& db, int documents) {
+    db.Exec(
+        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
+        "ftp_user, ftp_pass, zip, konmode) values(1, 'WZ', 'sample_script.php', 'sfEMail', "
+        "'odbiorca@klient.example', ' ', 0, ' ', ' ', 'N', 'kmOdb')");
+    db.Exec("insert into mat_cfg(parametr, wartosc) values('VEX_AT_OEW', 'T')");
+    for (int i = 1; i <= documents; ++i) {
+        // The insert trigger queues one job per document.
+        db.Exec("insert into mat_oew(dokument, data, kon, typ, sel, dzb, waluta, kurs) values('" +
+                Symbol(i) + "', '20260301', 1, 'WZ', 'SPO', 'N', 'PLN', 1)");
+        db.Exec(
+            "insert into mat_roz(id, poz, sel, cena_netto, cen_brutto, data, kon, ilosc, "
+            "dokument, vat, klasa, dzb, lp_) values(" +
+            std::to_string(1000 + i) + ", 101, 'SPO', 2.5, 2.63, '20260301', 1, " +
+            std::to_string(i) + ", '" + Symbol(i) + "', '5', 'D', 'N', 1)");
+    }
+}
+
+std::int64_t Waiting(HostDatabase& db) {
+    return db.ScalarInt("select count(*) from vex_job where status in ('ejsIdle','ejsDone')");
+}
+
+std::int64_t Count(HostDatabase& db, const char* status) {
+    return db.ScalarInt(std::string("select count(*) from vex_job where status='") + status + "'");
+}
+
+// Seconds per job of each stage in a run without kills.
+struct StageCosts {
+    double load = 0, generation = 0, delivery = 0;
+    double RunFor(std::int64_t idle, std::int64_t done) const {
+        return load * static_cast<double>(idle + done) + generation * static_cast<double>(idle) +
+               delivery * static_cast<double>(idle + done);
+    }
+};
+
+// Runs the server until no job waits, timing its stages: from the first load
+// to the first step, to every job generated, to every job sent.
+StageCosts RunToEnd(HostDatabase& db, const std::string& logFile, Clock::duration limit) {
+    const pid_t worker = StartWorker(logFile);
+    const auto start = Clock::now();
+    WaitForFirstLoad(logFile, limit);
+    const auto loading = Clock::now();
+    auto stepping = loading, delivering = loading;
+    bool stepped = false, generated = false;
+    const auto jobs = db.ScalarInt("select count(*) from vex_job");
+    while (Waiting(db) > 0 && Clock::now() - start < limit) {
+        if (!stepped) {
+            for (const std::string& line : ReadLines(logFile)) {
+                stepped = stepped || Contains(line, "Wykonuję zdanie");
+            }
+            stepping = Clock::now();
+        }
+        if (!generated && Count(db, "ejsIdle") == 0) {
+            generated = true;
+            delivering = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto done = Clock::now();
+    Stop(worker, SIGTERM);
+    const double n = static_cast<double>(std::max<std::int64_t>(1, jobs));
+    return {Seconds(stepping - loading) / n, Seconds(delivering - stepping) / n,
+            Seconds(done - delivering) / n};
 }
 
 }  // namespace
@@ -57,60 +242,60 @@ int main(int argc, char** argv) {
     setenv("ZAVUZADA_EVENT_NAME", ("/zz-reliability-" + std::to_string(getpid())).c_str(), 1);
     setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
 
-    zz::test::HostDatabase db("reliability");
+    HostDatabase db("reliability");
     zz::test::InstallSchema(db);
     zz::test::SmtpPeer smtp;
+    db.PointConfigHere();
     zz::ConfigValues values = zz::AppConfig().Values();
     values.smtpsrv = "127.0.0.1";
     values.smtpport = smtp.Port();
     values.smtpfrom = "serwer@hurtpol.example";
     zz::AppConfig().SetValues(values);
-    zz::AppConfig().SaveConfig("config.ini");  // the worker process reads it
-
-    db.Exec(
-        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
-        "ftp_user, ftp_pass, zip, konmode) values(1, 'WZ', 'sample_script.php', 'sfEMail', "
-        "'odbiorca@klient.example', ' ', 0, ' ', ' ', 'N', 'kmOdb')");
-    db.Exec("insert into mat_cfg(parametr, wartosc) values('VEX_AT_OEW', 'T')");
-    for (int i = 1; i <= documents; ++i) {
-        // The insert trigger queues one job per document.
-        db.Exec("insert into mat_oew(dokument, data, kon, typ, sel, dzb, waluta, kurs) values('" +
-                Symbol(i) + "', '20260301', 1, 'WZ', 'SPO', 'N', 'PLN', 1)");
-        db.Exec(
-            "insert into mat_roz(id, poz, sel, cena_netto, cen_brutto, data, kon, ilosc, "
-            "dokument, vat, klasa, dzb, lp_) values(" +
-            std::to_string(1000 + i) + ", 101, 'SPO', 2.5, 2.63, '20260301', 1, " +
-            std::to_string(i) + ", '" + Symbol(i) + "', '5', 'D', 'N', 1)");
-    }
-    std::printf("queued: %lld jobs\n",
+    zz::AppConfig().SaveConfig("config.ini");  // the server reads it
+    QueueDocuments(db, documents);
+    std::printf("server: %s\nqueued: %lld jobs\n", ZZ_WORKER_PROGRAM,
                 static_cast<long long>(db.ScalarInt("select count(*) from vex_job")));
 
+    // 1. The same jobs without kills: what each stage costs per job.
+    const StageCosts costs = RunToEnd(db, home.Path() + "calibration.log", limit);
+    std::printf(
+        "without kills: %.1f s of work = load %.1f ms/job, generation %.1f ms/job, delivery "
+        "%.1f ms/job\n",
+        costs.RunFor(documents, 0), costs.load * 1000, costs.generation * 1000,
+        costs.delivery * 1000);
+    db.Exec("update vex_job set status='ejsIdle', errmsg=''");
+    const std::size_t firstMail = smtp.Messages().size();
+
+    // 2. Each start killed at a moment drawn over the run it has before it.
     std::mt19937 random(std::random_device{}());
-    // Long enough to catch the worker in every phase: polling and loading, generating, sending.
-    std::uniform_int_distribution<int> pause(500, 12000);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
+    Statuses statuses = ReadStatuses();
+    int inFlight = 0;
     for (int k = 0; k < kills; ++k) {
-        const pid_t worker = StartWorker(home.Path() + "worker.log");
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-        kill(worker, SIGKILL);
-        waitpid(worker, nullptr, 0);
-        std::printf("kill %d: %lld jobs still waiting\n", k + 1,
-                    static_cast<long long>(db.ScalarInt(
-                        "select count(*) from vex_job where status in ('ejsIdle','ejsDone')")));
+        const double run = costs.RunFor(Count(db, "ejsIdle"), Count(db, "ejsDone"));
+        const double pause = std::uniform_real_distribution<double>(0.0, run)(random);
+        const std::string log = home.Path() + "run" + std::to_string(k + 1) + ".log";
+        const pid_t worker = StartWorker(log);
+        if (!WaitForFirstLoad(log, std::chrono::minutes(2))) {
+            std::printf("kill %d: the server loaded no job within 2 minutes\n", k + 1);
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+        Stop(worker, SIGKILL);
+        const Phase phase = PhaseAtKill(ReadLines(log), statuses);
+        inFlight += phase.deliveryInFlight;
+        statuses = ReadStatuses();
+        std::printf("kill %d at %.1f s of a %.1f s run: %s; jobs %s\n", k + 1, pause, run,
+                    phase.name.c_str(), CountByState(statuses).c_str());
     }
-    const pid_t worker = StartWorker(home.Path() + "worker.log");
-    while (db.ScalarInt("select count(*) from vex_job where status in ('ejsIdle','ejsDone')") > 0 &&
-           std::chrono::steady_clock::now() - start < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    kill(worker, SIGTERM);
-    waitpid(worker, nullptr, 0);
+    RunToEnd(db, home.Path() + "final.log", limit);
 
     const auto sent = db.ScalarInt("select count(*) from vex_job where status='ejsSent'");
     const auto failed = db.ScalarInt(
         "select count(*) from vex_job where status='ejsError' and char_length(errmsg) > 0");
     const auto unexplained = db.ScalarInt("select count(*) from vex_job") - sent - failed;
-    const auto mails = smtp.Messages();
+    const auto all = smtp.Messages();
+    const std::vector<zz::test::ReceivedMail> mails(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(firstMail, all.size())), all.end());
     int missing = 0, twice = 0;
     for (int i = 1; i <= documents; ++i) {
         std::string name = Symbol(i);
@@ -125,9 +310,10 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "after %d kills: %lld sent, %lld failed with a reason, %lld other; %zu mails; "
-        "documents never delivered: %d; delivered more than once: %d; %.1f s\n",
+        "documents never delivered: %d; delivered more than once: %d (kills during a delivery "
+        "or before its write-back: %d); %.1f s\n",
         kills, static_cast<long long>(sent), static_cast<long long>(failed),
-        static_cast<long long>(unexplained), mails.size(), missing, twice,
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    return unexplained == 0 && missing == 0 ? 0 : 1;
+        static_cast<long long>(unexplained), mails.size(), missing, twice, inFlight,
+        Seconds(Clock::now() - start));
+    return unexplained == 0 && missing == 0 && twice <= inFlight ? 0 : 1;
 }
