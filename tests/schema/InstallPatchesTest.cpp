@@ -102,17 +102,21 @@ TEST_F(InstallPatchesTest, JobsOfEarlierScriptsGetTheAttemptColumns) {
     ASSERT_TRUE(Install(earlier));
     for (const char* state : {"ejsIdle", "ejsDone", "ejsError"})
         db_.Exec(
-            std::string("insert into vex_job(dokument, kon, status, errmsg) values('WZ 1', 1, '") +
+            std::string("insert into vex_job(dokument, kon, data, status, errmsg) values('WZ 1', "
+                        "1, '2001-01-01', '") +
             state + "', '')");
-    db_.Exec("update vex_job set data = '2001-01-01', data_gen = '2001-01-02'");
+    const std::string dates =
+        "select list(jobid || ':' || data || ':' || coalesce(data_gen, '-'), ',') from "
+        "(select * from vex_job order by jobid)";
+    const std::string before = db_.Scalar(dates);
     boxes_.Clear();
 
     ASSERT_TRUE(Install());
     EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'ZAVUZADA' and id = 16"),
               1);
-    EXPECT_EQ(db_.ScalarInt("select count(*) from vex_job where attempts = 0 and next_try is null "
-                            "and data = '2001-01-01' and data_gen = '2001-01-02'"),
+    EXPECT_EQ(db_.ScalarInt("select count(*) from vex_job where attempts = 0 and next_try is null"),
               3);
+    EXPECT_EQ(db_.Scalar(dates), before);
     EXPECT_ANY_THROW(db_.Exec("update vex_job set attempts = null"));
 }
 
