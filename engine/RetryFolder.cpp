@@ -25,6 +25,9 @@ bool HasKeptDocuments(int jobId) {
 
 void KeepDocuments(const std::string& dir, int jobId) {
     const std::string target = RetryDir(jobId);
+    if (dir == target) {
+        return;  // made again in the kept folder itself
+    }
     if (IsFolder(target)) {
         DeleteTree(target);
     }
