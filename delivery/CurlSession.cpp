@@ -86,15 +86,26 @@ void CurlSession::TakeIncoming(const char* data, size_t size) {
     }
 }
 
+namespace {
+
+std::vector<std::string>::const_reverse_iterator LastErrorReply(
+    const std::vector<std::string>& replies) {
+    // The closing "221" of a QUIT that libcurl sends after a failure is never the cause.
+    auto last = replies.rbegin();
+    while (last != replies.rend() && last->rfind("221", 0) == 0)
+        ++last;
+    if (last != replies.rend() && IsReplyCode(*last) && ((*last)[0] == '4' || (*last)[0] == '5'))
+        return last;
+    return replies.rend();
+}
+
+}  // namespace
+
 std::string CurlSession::FailureText(CURLcode code) const {
     if (auto tls = TlsFailureText(
             code, errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : curl_easy_strerror(code)))
         return *tls;
-    // The closing "221" of a QUIT that libcurl sends after a failure is never the cause.
-    auto last = replies_.rbegin();
-    while (last != replies_.rend() && last->rfind("221", 0) == 0)
-        ++last;
-    if (last != replies_.rend() && IsReplyCode(*last) && ((*last)[0] == '4' || (*last)[0] == '5')) {
+    if (auto last = LastErrorReply(replies_); last != replies_.rend()) {
         // A multi-line reply ("550-a", "550 b") is given as one text.
         const std::string replyCode = last->substr(0, 3);
         auto first = last;
@@ -116,6 +127,38 @@ std::string CurlSession::FailureText(CURLcode code) const {
     if (errorBuffer_[0] != '\0')
         return errorBuffer_;
     return curl_easy_strerror(code);
+}
+
+bool IsTransientFailure(CURLcode code, long replyCode) {
+    if (replyCode >= 400 && replyCode < 500)
+        return true;
+    if (replyCode >= 500 && replyCode < 600)
+        return false;
+    switch (code) {
+        case CURLE_COULDNT_CONNECT:     // refused, or no route
+        case CURLE_OPERATION_TIMEDOUT:  // the connect or a reply took too long
+        case CURLE_SEND_ERROR:          // the connection broke
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+            return true;
+        default:
+            return false;  // TLS, login, a malformed dialogue: the same again would fail again
+    }
+}
+
+long CurlSession::FailureReplyCode() const {
+    long code = 0;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
+    if (code >= 400 && code < 600)
+        return code;
+    if (auto last = LastErrorReply(replies_); last != replies_.rend())
+        return std::stol(last->substr(0, 3));
+    return 0;
+}
+
+DeliveryError CurlSession::Failure(CURLcode code) const {
+    return DeliveryError(FailureText(code), IsTransientFailure(code, FailureReplyCode()));
 }
 
 std::string BuildCurlUrl(const std::string& scheme, const std::string& host, int port,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "delivery/DeliveryError.h"
+
 namespace zz {
 
 class CurlSession {
@@ -28,6 +30,12 @@ public:
     // reply (4xx/5xx, without its code) when the failure came with one, else
     // libcurl's own message.
     std::string FailureText(CURLcode code) const;
+    // The server's reply code behind the last failure: libcurl's last
+    // response code when it is an error reply, else the code of the last
+    // 4xx/5xx reply line; 0 when the server gave none.
+    long FailureReplyCode() const;
+    // The failure as it is thrown: FailureText with its kind (transient or not).
+    DeliveryError Failure(CURLcode code) const;
 
     // Reply lines received during the last Perform, without line ends.
     const std::vector<std::string>& Replies() const { return replies_; }
@@ -50,6 +58,12 @@ private:
     std::vector<TraceLine> trace_;
     std::string pending_;
 };
+
+// The kind of a failed transfer: replyCode is the server's last reply code
+// (0 when none). A 4xx reply is transient and a 5xx one permanent, whatever
+// libcurl made of it; without such a reply only the failures of the
+// connection itself are transient.
+bool IsTransientFailure(CURLcode code, long replyCode);
 
 // Builds "scheme://host:port/path" with the host checked and the path
 // percent-encoded; throws zz::Error on a host that is not a plain name or address.

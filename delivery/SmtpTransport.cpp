@@ -175,7 +175,7 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
         LogError("TExportSenderMail",
                  "Serwer odrzucił adres odbiorcy " + r.address + ": " + r.reply);
     if (rc != CURLE_OK)
-        throw Error(session.FailureText(rc));
+        throw session.Failure(rc);
     return refused;
 }
 

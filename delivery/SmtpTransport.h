@@ -27,9 +27,10 @@ constexpr long kSmtpConnectTimeoutMs = 2000;
 
 // message: the whole message with CRLF line ends. The message goes to every
 // recipient that the server accepts; each refused one gets an error line in
-// the event log (source "TExportSenderMail") and is returned. Throws
-// zz::Error with the server's reply text, the TLS failure or libcurl's message
-// (never the password), also when the server refuses every recipient.
+// the event log (source "TExportSenderMail") and is returned. A failed
+// dialogue throws zz::DeliveryError with the server's reply text, the TLS
+// failure or libcurl's message (never the password), also when the server
+// refuses every recipient; a server or address that is not usable, zz::Error.
 std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::string& from,
                                        const std::vector<std::string>& recipients,
                                        const std::string& message);

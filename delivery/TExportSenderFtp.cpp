@@ -37,7 +37,7 @@ void CheckLoginText(const std::string& text) {
 
 void Check(CurlSession& session, CURLcode rc) {
     if (rc != CURLE_OK)
-        throw Error(session.FailureText(rc));
+        throw session.Failure(rc);
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ public:
     void SetTls(const TlsSettings& tls) { tls_ = tls; }
 
     // Connects, logs in once, stores each file of Dir in list order (passive,
-    // binary), quits. Throws zz::Error with the server's reply text, libcurl's
-    // message or the file system's message; uploaded files stay on the server.
+    // binary), quits. Throws zz::DeliveryError with the server's reply text or
+    // libcurl's message, zz::Error with the file system's message; uploaded
+    // files stay on the server.
     void UploadFiles();
 
 private:

@@ -7,6 +7,7 @@
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
 #include "config/Config.h"
+#include "delivery/DeliveryError.h"
 #include "delivery/MailPlaceholders.h"
 #include "delivery/MimeMessage.h"
 #include "delivery/RecordText.h"
@@ -67,11 +68,14 @@ void TExportSenderMail::SendMessage() {
     server.user = Trim(server.user);  // a user name of blanks means no login
     if (Trim(message_->SenderAddress()).empty())
         throw Error("Błąd podczas wysyłania maila, nie podano adresu nadawcy wiadomości");
+    const std::string prefix = "Błąd podczas wysyłania maila, ";
     try {
         const std::string data = message_->Write();
         SendSmtp(server, message_->SenderAddress(), message_->RecipientAddresses(), data);
+    } catch (const DeliveryError& e) {
+        throw DeliveryError(prefix + e.what(), e.Transient());
     } catch (const std::exception& e) {
-        throw Error(std::string("Błąd podczas wysyłania maila, ") + e.what());
+        throw Error(prefix + e.what());
     }
     LogOk("Mail został wysłany");
 }

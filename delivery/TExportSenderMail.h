@@ -30,8 +30,9 @@ public:
     std::string ReplacePlaceholders(const std::string& text) const;
     // The file is read when the message is sent.
     void AddAttachment(const std::string& path);
-    // Throws zz::Error "Błąd podczas wysyłania maila, " + the cause; a blank
-    // sender address fails before any connection.
+    // Throws zz::Error "Błąd podczas wysyłania maila, " + the cause, a
+    // zz::DeliveryError of the cause's kind when the SMTP dialogue failed; a
+    // blank sender address fails before any connection.
     void SendMessage();
 
 private:

@@ -10,11 +10,14 @@
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
+#include "delivery/DeliveryError.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
 #include "delivery/TExportSenderMail.h"
 #include "engine/GenerationRecord.h"
 #include "engine/JobTable.h"
+#include "engine/RetryFolder.h"
+#include "engine/RetryPolicy.h"
 #include "engine/WriteStatus.h"
 #include "generators/Generators.h"
 
@@ -75,6 +78,7 @@ bool TExportJob::Load(bool anyState) {
             throw Error("Nieobsługiwany status, " + Id(JobId_));
         }
         JobState_ = state.value_or(ejsIdle);
+        Attempts_ = head.attempts;
 
         q.SetSql(
             "select modid, plugname, sendform, zip, smtp_tls, ftp_tls\r\nfrom vex_mod\r\n"
@@ -98,7 +102,13 @@ bool TExportJob::Load(bool anyState) {
 
         const bool loaded = record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol, JobId_);
         record_->TakeDokument();
-        record_->SetDir(CreateGenDir());
+        if (JobState_ == ejsDone && Attempts_ > 0 && HasKeptDocuments(JobId_)) {
+            // Another attempt delivers the documents of the first one as they were.
+            record_->SetDir(RetryDir(JobId_));
+            KeptDocuments_ = true;
+        } else {
+            record_->SetDir(CreateGenDir());
+        }
         record_->SetJobId(JobId_);
         if (!loaded) {
             throw Error("Błąd ładowania danych dokumentu=[" + symbol + "] dla zadania " +
@@ -120,12 +130,22 @@ void TExportJob::Process() {
     if (!NoFooter_) {
         NoFooter_ = GetCfgValue("VEX_NOFTR") == "T";
     }
+    Step();
+    if (JobState_ == ejsSent || JobState_ == ejsError) {
+        DropKeptDocuments(JobId_);  // the job has ended: no attempt will need them
+    }
+}
+
+void TExportJob::Step() {
     if (JobState_ == ejsError) {
         LogError("TExportJob", Id(JobId_) + " posiada status ejsError");
         return;
     }
     const std::string done = "Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(JobId_) +
                              "] wykonana pomyślnie";
+    const bool delivering = JobState_ == ejsDone;
+    RetryDelayMs_.reset();
+    ErrMsg_.clear();  // set when an earlier attempt of this object failed
     try {
         switch (JobState_) {
             case ejsIdle:
@@ -154,6 +174,40 @@ void TExportJob::Process() {
         JobState_ = ejsError;
         ErrMsg_ = e.what();
         LogError("TExportJob", "Błąd wykonywania " + Id(JobId_) + ": " + ErrMsg_);
+        if (delivering) {
+            ++Attempts_;
+            if (ScheduleRetry(e)) {
+                JobState_ = ejsDone;
+            }
+        }
+    }
+}
+
+bool TExportJob::ScheduleRetry(const std::exception& failure) {
+    const auto* delivery = dynamic_cast<const DeliveryError*>(&failure);
+    if (delivery == nullptr || !delivery->Transient()) {
+        return false;
+    }
+    try {
+        const int limit = RetryLimit(GetCfgValue("VEX_RETRY"));
+        if (Attempts_ > limit) {
+            return false;
+        }
+        if (!KeptDocuments_) {
+            KeepDocuments(Dir(), JobId_);
+            record_->SetDir(RetryDir(JobId_));
+            KeptDocuments_ = true;
+        }
+        RetryDelayMs_ = RetryDelayMs(Attempts_);
+        AddLog("Ponowna próba wysyłki zadania nr=[" + std::to_string(JobId_) + "] (" +
+                   std::to_string(Attempts_ + 1) + " z " + std::to_string(limit + 1) + ") za " +
+                   std::to_string((*RetryDelayMs_ + 999) / 1000) + " s",
+               'L');
+        return true;
+    } catch (const std::exception& e) {
+        // Without its documents kept the job would be generated anew: it ends here.
+        LogError("TExportJob", e.what());
+        return false;
     }
 }
 
@@ -180,6 +234,7 @@ void TExportJob::GenerateInto(const std::string& dir) {
 }
 
 void TExportJob::GenerateDocuments() {
+    KeptDocuments_ = false;
     if (!IsFolder(Dir())) {
         record_->SetDir(CreateGenDir());  // the temporary folder was emptied meanwhile
     }
@@ -220,7 +275,7 @@ void TExportJob::AppendFooter() {
 
 void TExportJob::SendDocuments() {
     const auto kind = static_cast<SendKind>(record_->GetSendKind());
-    if (kind == skEMailZip || kind == skFtpZip) {
+    if ((kind == skEMailZip || kind == skFtpZip) && !KeptDocuments_) {
         PackFolder(Dir());
     }
     if (kind == skEMail || kind == skEMailZip) {
@@ -231,7 +286,8 @@ void TExportJob::SendDocuments() {
 }
 
 void TExportJob::WriteStatus() {
-    WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_);
+    WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
+                   {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt});
 }
 
 }  // namespace zz

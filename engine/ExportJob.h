@@ -1,7 +1,9 @@
 #pragma once
 // One export job in the worker's hands: one VEX_JOB row turned into an object
 // that knows its module, job information, document and working folder. Each
-// Process call performs exactly one step.
+// Process call performs exactly one step. A delivery that fails for a passing
+// reason keeps the job in ejsDone, with its documents kept aside, for another
+// attempt later (as many as VEX_RETRY allows).
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,11 @@ public:
     void Process();      // one step; only reading VEX_NOFTR may throw
     void WriteStatus();  // never throws
 
+    // In ejsDone after a failed delivery, waiting for its next attempt: the
+    // worker lets it go, and a later poll takes the row up when it is due.
+    bool WaitsForRetry() const { return JobState_ == ejsDone && RetryDelayMs_.has_value(); }
+    int Attempts() const { return Attempts_; }
+
     int JobId() const { return JobId_; }
     JobState State() const { return JobState_; }
     const std::string& ErrMsg() const { return ErrMsg_; }
@@ -42,9 +49,12 @@ public:
 private:
     bool Load(bool anyState);
     bool HasDocuments() const;  // the working folder exists and holds a file
+    void Step();
     void GenerateDocuments();
     void AppendFooter();
     void SendDocuments();
+    // After a failed delivery: true when another attempt is due later.
+    bool ScheduleRetry(const std::exception& failure);
 
     int JobId_;
     JobState JobState_ = ejsIdle;
@@ -55,6 +65,9 @@ private:
     std::optional<bool> NoFooter_;
     ModuleTls Tls_;         // the module's TLS levels for its own servers
     std::string Dokument_;  // the row's document symbol, matched by the write-back
+    int Attempts_ = 0;      // failed delivery attempts, as read and since
+    std::optional<std::int64_t> RetryDelayMs_;  // set when the next attempt is scheduled
+    bool KeptDocuments_ = false;  // Dir is the kept folder of an earlier attempt: packed already
     std::unique_ptr<GenerationRecord> record_;
 };
 

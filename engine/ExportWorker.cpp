@@ -13,6 +13,7 @@
 #include "db/FbEventListener.h"
 #include "engine/ExportJob.h"
 #include "engine/JobTable.h"
+#include "engine/RetryFolder.h"
 #include "engine/WakeUpEvent.h"
 #include "engine/WorkerLease.h"
 
@@ -102,6 +103,10 @@ struct TExportWorker::Impl {
     }
 
     void PollJobs(TDbAdapter& adapter) {
+        if (!ListFolders(GetRetryDir(), "*").empty()) {
+            // Jobs deleted while they waited for another attempt leave their documents.
+            SweepKeptDocuments(SelectRetryingJobs(adapter.Query));
+        }
         for (const int jobId : SelectWaitingJobs(adapter.Query)) {
             if (Holds(jobId)) {
                 continue;  // already in hand since a cycle that ended in an error
@@ -139,7 +144,9 @@ struct TExportWorker::Impl {
             JobList.pop_front();
             job->Process();
             job->WriteStatus();
-            if (job->State() == ejsIdle || job->State() == ejsDone) {
+            // A job that waits for another delivery attempt is let go: a poll
+            // after its NEXT_TRY takes it up again with its kept documents.
+            if (job->State() == ejsIdle || (job->State() == ejsDone && !job->WaitsForRetry())) {
                 JobList.push_back(std::move(job));
             }
         }

@@ -11,11 +11,8 @@ std::string Quoted(JobState state) {
     return "\"" + JobStateText(state) + "\"";
 }
 
-}  // namespace
-
-std::vector<int> SelectWaitingJobs(TQuery& query) {
-    query.SetSql("select jobid\r\nfrom vex_job\r\nwhere status=" + Quoted(ejsIdle) +
-                 " or status=" + Quoted(ejsDone));
+std::vector<int> JobNumbers(TQuery& query, const std::string& sql) {
+    query.SetSql(sql);
     query.Open();
     std::vector<int> jobs;
     for (; !query.Eof(); query.Next()) {
@@ -25,22 +22,42 @@ std::vector<int> SelectWaitingJobs(TQuery& query) {
     return jobs;
 }
 
+}  // namespace
+
+std::vector<int> SelectWaitingJobs(TQuery& query) {
+    return JobNumbers(query, "select jobid\r\nfrom vex_job\r\nwhere status=" + Quoted(ejsIdle) +
+                                 " or (status=" + Quoted(ejsDone) +
+                                 " and (next_try is null or next_try <= current_timestamp))");
+}
+
+std::vector<int> SelectRetryingJobs(TQuery& query) {
+    return JobNumbers(query, "select jobid\r\nfrom vex_job\r\nwhere status=" + Quoted(ejsDone) +
+                                 " and attempts > 0");
+}
+
 JobHead SelectJobHead(TQuery& query, int jobId) {
-    query.SetSql("select kon, dokument, status from vex_job where jobid=:jobid");
+    query.SetSql("select kon, dokument, status, attempts from vex_job where jobid=:jobid");
     query.ParamInt("jobid", jobId);
     query.Open();
-    JobHead head{query.AsInteger("kon"), query.AsString("dokument"), query.AsString("status")};
+    JobHead head{query.AsInteger("kon"), query.AsString("dokument"), query.AsString("status"),
+                 static_cast<int>(query.AsInteger("attempts"))};
     query.Close();
     return head;
 }
 
 std::uint64_t UpdateJobStatus(TQuery& query, int jobId, const std::string& dokument, JobState state,
-                              const std::string& errMsg) {
+                              const std::string& errMsg, const JobAttempts& attempts) {
+    const std::string nextTry =
+        attempts.nextTryInMs ? "dateadd(:delay millisecond to current_timestamp)" : "null";
     query.SetSql(
-        "update vex_job\r\nset status=:status, errmsg=:errmsg\r\n"
-        "where jobid=:jobid and dokument=:dokument");
+        "update vex_job\r\nset status=:status, errmsg=:errmsg, attempts=:attempts, next_try=" +
+        nextTry + "\r\nwhere jobid=:jobid and dokument=:dokument");
     query.ParamText("status", JobStateText(state));
     query.ParamText("errmsg", Cp1250Left(errMsg, 8192));
+    query.ParamInt("attempts", attempts.failed);
+    if (attempts.nextTryInMs) {
+        query.ParamInt("delay", *attempts.nextTryInMs);
+    }
     query.ParamInt("jobid", jobId);
     query.ParamText("dokument", dokument);
     query.Execute();
@@ -57,7 +74,8 @@ bool JobExists(TQuery& query, std::int64_t jobId) {
 }
 
 void RequeueJob(TQuery& query, std::int64_t jobId) {
-    query.SetSql("update VEX_JOB set STATUS=" + Quoted(ejsIdle) + " where JOBID=:jobid");
+    query.SetSql("update VEX_JOB set STATUS=" + Quoted(ejsIdle) +
+                 ", ATTEMPTS=0, NEXT_TRY=null where JOBID=:jobid");
     query.ParamInt("jobid", jobId);
     query.Execute();
 }

@@ -3,6 +3,7 @@
 // alike. Each runs on the caller's query in the caller's transaction and
 // throws the database's error; the state texts come from JobStateText.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,20 +21,32 @@ struct JobHead {
     std::int64_t kon = 0;
     std::string dokument;
     std::string status;  // as stored; empty when the row is gone
+    int attempts = 0;    // failed delivery attempts so far
 };
 
-// Numbers of the jobs the worker has to carry on (ejsIdle or ejsDone).
+// The delivery attempts that a write-back stores with the state.
+struct JobAttempts {
+    int failed = 0;  // ATTEMPTS
+    // NEXT_TRY: this long after now by the database's clock; none stores null.
+    std::optional<std::int64_t> nextTryInMs;
+};
+
+// Numbers of the jobs the worker has to carry on: ejsIdle, and ejsDone
+// unless its next attempt is still to come by the database's clock.
 std::vector<int> SelectWaitingJobs(TQuery& query);
+// Numbers of the ejsDone jobs with failed delivery attempts, due or not.
+std::vector<int> SelectRetryingJobs(TQuery& query);
 JobHead SelectJobHead(TQuery& query, int jobId);
 
-// Stores a job's state and error text (cut to the column's 8192 bytes). The
-// document is matched as well, so a row that got the same number after the
-// job's own was deleted is left alone. Returns the number of rows changed.
+// Stores a job's state, error text (cut to the column's 8192 bytes) and
+// attempts. The document is matched as well, so a row that got the same
+// number after the job's own was deleted is left alone. Returns the number of
+// rows changed.
 std::uint64_t UpdateJobStatus(TQuery& query, int jobId, const std::string& dokument, JobState state,
-                              const std::string& errMsg);
+                              const std::string& errMsg, const JobAttempts& attempts = {});
 
 bool JobExists(TQuery& query, std::int64_t jobId);
-// Back to ejsIdle; the table's trigger stamps DATA.
+// Back to ejsIdle with no failed attempts; the table's trigger stamps DATA.
 void RequeueJob(TQuery& query, std::int64_t jobId);
 void DeleteJob(TQuery& query, std::int64_t jobId);
 

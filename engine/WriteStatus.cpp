@@ -8,7 +8,7 @@
 namespace zz {
 
 void WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
-                    const std::string& errMsg) {
+                    const std::string& errMsg, const JobAttempts& attempts) {
     const std::string id = "JobID=[" + std::to_string(jobId) + "]";
     AddLog("Przystepuje do uaktualnienia statusu dla " + id, 'L');
     try {
@@ -16,7 +16,7 @@ void WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument,
             throw Error("Bbłąd łączenia do bazy danych");
         }
         const std::uint64_t changed =
-            UpdateJobStatus(adapter.Query, jobId, dokument, state, errMsg);
+            UpdateJobStatus(adapter.Query, jobId, dokument, state, errMsg, attempts);
         adapter.Commit();
         adapter.Disconnect();
         if (changed == 0) {

@@ -1,16 +1,18 @@
 #pragma once
-// The status write-back of one job: stores its state and error text in its
-// VEX_JOB row (the job's number and document) through the job's adapter, then
-// tells the window the jobs changed. A row that is gone is logged. Never throws.
+// The status write-back of one job: stores its state, error text and
+// delivery attempts in its VEX_JOB row (the job's number and document) through
+// the job's adapter, then tells the window the jobs changed. A row that is
+// gone is logged. Never throws.
 #include <string>
 
 #include "engine/JobState.h"
+#include "engine/JobTable.h"
 
 namespace zz {
 
 class TDbAdapter;
 
 void WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
-                    const std::string& errMsg);
+                    const std::string& errMsg, const JobAttempts& attempts = {});
 
 }  // namespace zz

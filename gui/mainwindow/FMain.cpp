@@ -34,16 +34,22 @@ namespace {
 
 struct PageInfo {
     const char* caption;
-    int visibleColumns;  // 0: the log page
+    JobColumns columns;  // none: the log page
     bool toolBar;
 };
 
-constexpr PageInfo kPages[TFMain::kPageCount] = {
-    {"Zadanie oczekujące", 4, false},
-    {"Zadanie wykonane", 5, false},
-    {"Dokumenty wysłane", 6, true},
-    {"Zadanie niewykonane", 7, true},
-    {"Log", 0, false},
+using C = JobColumn;
+const PageInfo kPages[TFMain::kPageCount] = {
+    {"Zadanie oczekujące", {C::JobId, C::Dokument, C::Kon, C::Data}, false},
+    // A job that waits for another delivery attempt shows when, and why.
+    {"Zadanie wykonane",
+     {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::Attempts, C::NextTry, C::ErrMsg},
+     false},
+    {"Dokumenty wysłane", {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::DataSent}, true},
+    {"Zadanie niewykonane",
+     {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::DataSent, C::ErrMsg},
+     true},
+    {"Log", {}, false},
 };
 
 const char* const kErrorBalloon =
@@ -145,8 +151,8 @@ void TFMain::BuildPages() {
                     button->setFixedSize(39, 38);
             layout->addWidget(bar);
         }
-        if (info.visibleColumns > 0) {
-            auto* grid = new TJobGrid(info.visibleColumns, info.toolBar, &selectionAnchor_, sheet);
+        if (!info.columns.empty()) {
+            auto* grid = new TJobGrid(info.columns, info.toolBar, &selectionAnchor_, sheet);
             grid->setObjectName(QStringLiteral("dgJob%1").arg(page));
             grids_[static_cast<std::size_t>(page)] = grid;
             layout->addWidget(grid);

@@ -24,11 +24,32 @@ protected:
     QSize sizeHint() const override { return {14, QHeaderView::sizeHint().height()}; }
 };
 
+int ColumnWidth(JobColumn column, bool wide) {
+    switch (column) {
+        case JobColumn::JobId:
+        case JobColumn::Attempts:
+            return 60;
+        case JobColumn::Dokument:
+            return 77;
+        case JobColumn::Kon:
+            return 111;
+        case JobColumn::Data:
+            return wide ? 120 : 106;
+        case JobColumn::DataGen:
+        case JobColumn::DataSent:
+        case JobColumn::NextTry:
+            return 120;
+        case JobColumn::ErrMsg:
+            return 400;
+    }
+    return 100;
+}
+
 }  // namespace
 
-TJobGrid::TJobGrid(int visibleColumns, bool multiSelect, int* anchor, QWidget* parent)
+TJobGrid::TJobGrid(JobColumns columns, bool multiSelect, int* anchor, QWidget* parent)
     : QTableView(parent),
-      model_(new TJobTableModel(visibleColumns, this)),
+      model_(new TJobTableModel(std::move(columns), this)),
       multiSelect_(multiSelect),
       anchor_(anchor) {
     setModel(model_);
@@ -44,12 +65,10 @@ TJobGrid::TJobGrid(int visibleColumns, bool multiSelect, int* anchor, QWidget* p
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    const int widths[TJobTableModel::kAllColumns] = {60, 77, 111, 106, 120, 120, 400};
-    for (int c = 0; c < visibleColumns; ++c)
-        setColumnWidth(c, widths[c]);
-    // Page 0 keeps its fixed widths; elsewhere DATA shows its seconds too.
-    if (visibleColumns > 4)
-        setColumnWidth(3, widths[4]);
+    const JobColumns& shown = model_->Columns();
+    for (std::size_t c = 0; c < shown.size(); ++c)
+        // Page 0 keeps its fixed widths; elsewhere DATA shows its seconds too.
+        setColumnWidth(static_cast<int>(c), ColumnWidth(shown[c], shown.size() > 4));
     if (multiSelect) {
         // The selection stays visible while the view has no focus.
         QPalette pal = palette();

@@ -15,7 +15,7 @@ class TJobGrid : public QTableView {
     Q_OBJECT
 public:
     // anchor: the record number (from 1) shared by the multi-selection views.
-    TJobGrid(int visibleColumns, bool multiSelect, int* anchor, QWidget* parent = nullptr);
+    TJobGrid(JobColumns columns, bool multiSelect, int* anchor, QWidget* parent = nullptr);
 
     TJobTableModel* JobModel() const { return model_; }
     bool MultiSelect() const { return multiSelect_; }

@@ -26,9 +26,22 @@ QDateTime DateColumn(const TQuery& query, std::size_t index) {
 
 std::vector<TJobRow> ReadJobRows(TQuery& query) {
     // Column positions by name, so the select may list them in any order.
-    enum Field { JobId, Dokument, Kon, Data, DataGen, DataSent, Status, ErrMsg, FieldCount };
+    enum Field {
+        JobId,
+        Dokument,
+        Kon,
+        Data,
+        DataGen,
+        DataSent,
+        Status,
+        ErrMsg,
+        Attempts,
+        NextTry,
+        FieldCount
+    };
     static const char* const names[FieldCount] = {"JOBID",    "DOKUMENT",  "KON",    "DATA",
-                                                  "DATA_GEN", "DATA_SENT", "STATUS", "ERRMSG"};
+                                                  "DATA_GEN", "DATA_SENT", "STATUS", "ERRMSG",
+                                                  "ATTEMPTS", "NEXT_TRY"};
     std::size_t position[FieldCount];
     bool present[FieldCount] = {};
     const auto& columns = query.Columns();
@@ -57,6 +70,8 @@ std::vector<TJobRow> ReadJobRows(TQuery& query) {
         row.dataSent = date(DataSent);
         row.status = text(Status);
         row.errMsg = text(ErrMsg);
+        row.attempts = integer(Attempts);
+        row.nextTry = date(NextTry);
         rows.push_back(std::move(row));
     }
     return rows;

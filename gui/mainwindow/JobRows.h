@@ -18,6 +18,8 @@ struct TJobRow {
     QDateTime dataSent;
     QString status;
     QString errMsg;
+    std::int64_t attempts = 0;  // failed delivery attempts
+    QDateTime nextTry;          // the next delivery attempt; invalid when none
 
     bool operator==(const TJobRow&) const = default;
 };

@@ -2,17 +2,32 @@
 
 namespace zz {
 
-namespace {
-constexpr const char* kColumnNames[TJobTableModel::kAllColumns] = {
-    "JOBID", "DOKUMENT", "KON", "DATA", "DATA_GEN", "DATA_SENT", "ERRMSG"};
+const char* TJobTableModel::ColumnName(JobColumn column) {
+    switch (column) {
+        case JobColumn::JobId:
+            return "JOBID";
+        case JobColumn::Dokument:
+            return "DOKUMENT";
+        case JobColumn::Kon:
+            return "KON";
+        case JobColumn::Data:
+            return "DATA";
+        case JobColumn::DataGen:
+            return "DATA_GEN";
+        case JobColumn::DataSent:
+            return "DATA_SENT";
+        case JobColumn::ErrMsg:
+            return "ERRMSG";
+        case JobColumn::Attempts:
+            return "ATTEMPTS";
+        case JobColumn::NextTry:
+            return "NEXT_TRY";
+    }
+    return "";
 }
 
-const char* TJobTableModel::ColumnName(int column) {
-    return kColumnNames[column];
-}
-
-TJobTableModel::TJobTableModel(int visibleColumns, QObject* parent)
-    : QAbstractTableModel(parent), visibleColumns_(visibleColumns) {}
+TJobTableModel::TJobTableModel(JobColumns columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)) {}
 
 QString TJobTableModel::DateText(const QDateTime& value) {
     return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
@@ -58,28 +73,29 @@ int TJobTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TJobTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : visibleColumns_;
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
 QVariant TJobTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     const TJobRow& row = Row(index.row());
+    const JobColumn column = columns_[static_cast<std::size_t>(index.column())];
     if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-            case 0:
+        switch (column) {
+            case JobColumn::JobId:
                 return QString::number(row.jobId);
-            case 1:
+            case JobColumn::Dokument:
                 return row.dokument;
-            case 2:
+            case JobColumn::Kon:
                 return QString::number(row.kon);
-            case 3:
+            case JobColumn::Data:
                 return DateText(row.data);
-            case 4:
+            case JobColumn::DataGen:
                 return DateText(row.dataGen);
-            case 5:
+            case JobColumn::DataSent:
                 return DateText(row.dataSent);
-            case 6: {
+            case JobColumn::ErrMsg: {
                 // One line in the cell; the whole text in the tool tip.
                 QString text = row.errMsg;
                 text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -87,10 +103,16 @@ QVariant TJobTableModel::data(const QModelIndex& index, int role) const {
                 text.replace(QLatin1Char('\r'), QLatin1Char(' '));
                 return text;
             }
+            case JobColumn::Attempts:
+                return QString::number(row.attempts);
+            case JobColumn::NextTry:
+                return DateText(row.nextTry);
         }
-    } else if (role == Qt::ToolTipRole && index.column() == 6 && !row.errMsg.isEmpty()) {
+    } else if (role == Qt::ToolTipRole && column == JobColumn::ErrMsg && !row.errMsg.isEmpty()) {
         return row.errMsg;
-    } else if (role == Qt::TextAlignmentRole && (index.column() == 0 || index.column() == 2)) {
+    } else if (role == Qt::TextAlignmentRole &&
+               (column == JobColumn::JobId || column == JobColumn::Kon ||
+                column == JobColumn::Attempts)) {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     return {};
@@ -99,8 +121,8 @@ QVariant TJobTableModel::data(const QModelIndex& index, int role) const {
 QVariant TJobTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal && section >= 0 && section < visibleColumns_)
-        return QString::fromLatin1(kColumnNames[section]);
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount())
+        return QString::fromLatin1(ColumnName(columns_[static_cast<std::size_t>(section)]));
     // The row indicator: a triangle at the current row.
     return section == currentRow_ ? QStringLiteral("\u25B8") : QString();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The rows of one job view: VEX_JOB rows of one state, in the database's
-// order. The first visibleColumns of JOBID, DOKUMENT, KON, DATA, DATA_GEN,
-// DATA_SENT, ERRMSG are shown; record numbers count from 1.
+// order, showing the given columns; record numbers count from 1.
 #include <QAbstractTableModel>
 #include <vector>
 
@@ -9,13 +8,18 @@
 
 namespace zz {
 
+// The columns a job view can show, each titled with the VEX_JOB column it shows.
+enum class JobColumn { JobId, Dokument, Kon, Data, DataGen, DataSent, ErrMsg, Attempts, NextTry };
+using JobColumns = std::vector<JobColumn>;
+
 class TJobTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kAllColumns = 7;
-    static const char* ColumnName(int column);
+    static const char* ColumnName(JobColumn column);
 
-    TJobTableModel(int visibleColumns, QObject* parent = nullptr);
+    explicit TJobTableModel(JobColumns columns, QObject* parent = nullptr);
+
+    const JobColumns& Columns() const { return columns_; }
 
     // Replaces the rows; a list with the same JOBIDs in the same order only
     // updates the cells, so selection and scroll position stay untouched.
@@ -38,7 +42,7 @@ public:
     static QString DateText(const QDateTime& value);
 
 private:
-    int visibleColumns_;
+    JobColumns columns_;
     int currentRow_ = -1;
     std::vector<TJobRow> rows_;
 };

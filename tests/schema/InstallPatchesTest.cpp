@@ -91,6 +91,35 @@ TEST_F(InstallPatchesTest, FreshDatabaseGetsAllScriptsOnce) {
     EXPECT_EQ(db_.ScalarInt("select count(*) from patches"), AllCount());
 }
 
+// The attempt columns of the retried deliveries come to a job table that
+// already holds rows: every row gets no attempts and no next try, and keeps
+// its dates (the upgrade writes no row).
+TEST_F(InstallPatchesTest, JobsOfEarlierScriptsGetTheAttemptColumns) {
+    std::vector<EmbeddedResource> earlier;
+    for (const auto& r : EmbeddedResources())
+        if (r.name < std::string_view("PATCH_016"))
+            earlier.push_back(r);
+    ASSERT_TRUE(Install(earlier));
+    for (const char* state : {"ejsIdle", "ejsDone", "ejsError"})
+        db_.Exec(
+            std::string("insert into vex_job(dokument, kon, data, status, errmsg) values('WZ 1', "
+                        "1, '2001-01-01', '") +
+            state + "', '')");
+    const std::string dates =
+        "select list(jobid || ':' || data || ':' || coalesce(data_gen, '-'), ',') from "
+        "(select * from vex_job order by jobid)";
+    const std::string before = db_.Scalar(dates);
+    boxes_.Clear();
+
+    ASSERT_TRUE(Install());
+    EXPECT_EQ(db_.ScalarInt("select count(*) from patches where modul = 'ZAVUZADA' and id = 16"),
+              1);
+    EXPECT_EQ(db_.ScalarInt("select count(*) from vex_job where attempts = 0 and next_try is null"),
+              3);
+    EXPECT_EQ(db_.Scalar(dates), before);
+    EXPECT_ANY_THROW(db_.Exec("update vex_job set attempts = null"));
+}
+
 TEST_F(InstallPatchesTest, RecordsOneToTenGetTheLaterScriptsOnly) {
     const auto& all = EmbeddedResources();
     ASSERT_TRUE(Install({all.begin(), all.begin() + 10}));

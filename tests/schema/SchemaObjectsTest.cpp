@@ -148,6 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   true,
                   false},
+        // Another failed delivery attempt generates nothing.
+        StampCase{"FailedAttemptKeepsDataGen",
+                  {"update vex_job set status = 'ejsDone'",
+                   "update vex_job set data_gen = '2001-01-01', attempts = 1, "
+                   "next_try = current_timestamp"},
+                  false,
+                  false,
+                  false},
         StampCase{"InsertInIdleStampsData",
                   {"delete from vex_job",
                    "insert into vex_job(jobid, dokument, kon, data, status, errmsg) "

@@ -105,6 +105,10 @@ void JobsDatabase::ResetJobs() {
             ", '2026-01-15 10:20:" + (job.id < 10 ? "0" : "") + id + "', '2026-01-16 08:00:00', '" +
             job.state + "', '" + errmsg + "')");
     }
+    // Job 3 waits for its next delivery attempt.
+    db_.Exec(
+        "update VEX_JOB set ATTEMPTS=2, NEXT_TRY='2026-01-16 08:03:00', "
+        "ERRMSG='Serwer chwilowo niedostępny' where JOBID=3");
 }
 
 void JobsDatabase::WriteConfig() const {

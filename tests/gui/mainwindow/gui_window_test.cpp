@@ -151,8 +151,9 @@ TEST_F(WindowTest, PagesShowTheRowsAndColumnsOfTheirState) {
         bool multi;
     };
     const QStringList all = {"JOBID", "DOKUMENT", "KON", "DATA", "DATA_GEN", "DATA_SENT", "ERRMSG"};
+    const QStringList done = all.mid(0, 5) + QStringList{"ATTEMPTS", "NEXT_TRY", "ERRMSG"};
     const Expected expected[4] = {{{1, 2}, all.mid(0, 4), false},
-                                  {{3}, all.mid(0, 5), false},
+                                  {{3}, done, false},
                                   {{4, 5, 6}, all.mid(0, 6), true},
                                   {{7, 8, 9, 10}, all, true}};
     for (int page = 0; page < 4; ++page) {
@@ -179,6 +180,13 @@ TEST_F(WindowTest, PagesShowTheRowsAndColumnsOfTheirState) {
     EXPECT_EQ(failed->index(row7, 4).data().toString(), "2026-01-16 08:00:00");
     EXPECT_EQ(failed->index(row7, 5).data().toString(), "");
     EXPECT_EQ(failed->index(row7, 6).data().toString(), "Błąd wysyłki 7");
+    // The done page shows when a job waiting for another delivery attempt
+    // tries next, after how many failed attempts, and why.
+    QAbstractItemModel* waiting = Grid(1)->model();
+    EXPECT_EQ(waiting->index(0, 5).data().toString(), "2");
+    EXPECT_EQ(waiting->index(0, 6).data().toString(), "2026-01-16 08:03:00");
+    EXPECT_EQ(waiting->index(0, 7).data().toString(), "Serwer chwilowo niedostępny");
+    EXPECT_EQ(Grid(1)->columnWidth(6), 120);
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_TRUE(Grid(0)->model()->index(0, 3).data().toString().startsWith(today));
     EXPECT_TRUE(Grid(2)->model()->index(0, 5).data().toString().startsWith(today));

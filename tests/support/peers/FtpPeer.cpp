@@ -9,6 +9,7 @@ FtpPeer::FtpPeer(const FtpPeerOptions& options) {
                                   "--log=" + folder_.Path() + "commands.log"};
     for (const auto& name : options.refuseStor)
         args.push_back("--refuse-stor=" + name);
+    args.push_back("--refuse-code=" + std::to_string(options.refuseCode));
     args.insert(args.end(), {"--tls=" + options.tls, "--tls-log=" + folder_.Path() + "tls.log"});
     if (!options.cert.empty())
         args.insert(args.end(), {"--cert=" + options.cert, "--key=" + options.key});

@@ -12,7 +12,8 @@ namespace zz::test {
 struct FtpPeerOptions {
     std::string user = "zavuzada";  // blanks are kept
     std::string password = "haslo";
-    std::vector<std::string> refuseStor{};  // STOR of these names answered with 550
+    std::vector<std::string> refuseStor{};  // STOR of these names answered with refuseCode
+    int refuseCode = 550;                   // a 4xx code asks to try again later
     std::string tls = "none";               // "explicit": offers AUTH TLS; "implicit": FTPS
     std::string cert{};                     // PEM chain and key for tls
     std::string key{};

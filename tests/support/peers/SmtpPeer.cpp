@@ -12,6 +12,8 @@ SmtpPeer::SmtpPeer(const SmtpPeerOptions& options) {
                                   "--user=" + options.user, "--password=" + options.password};
     for (const auto& r : options.refuseRecipients)
         args.push_back("--refuse-rcpt=" + r);
+    args.push_back("--refuse-code=" + std::to_string(options.refuseCode));
+    args.push_back("--port=" + std::to_string(options.port));
     if (options.noEhlo)
         args.push_back("--no-ehlo");
     args.push_back("--tls=" + options.tls);

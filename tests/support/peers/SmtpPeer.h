@@ -13,7 +13,9 @@ struct SmtpPeerOptions {
     std::string auth{};  // AUTH mechanisms offered: "" none, "LOGIN", "LOGIN,PLAIN", "PLAIN"
     std::string user{};  // the one accepted login
     std::string password{};
-    std::vector<std::string> refuseRecipients{};  // answered with 550
+    std::vector<std::string> refuseRecipients{};  // answered with refuseCode
+    int refuseCode = 550;                         // a 4xx code asks to try again later
+    int port = 0;                                 // 0: a free port
     bool noEhlo = false;                          // EHLO answered with 502 (HELO fallback)
     std::string tls = "none";                     // "starttls": offers STARTTLS; "implicit": SMTPS
     std::string cert{};                           // PEM chain and key for tls

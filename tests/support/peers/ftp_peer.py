@@ -29,7 +29,9 @@ def parse_args():
     p.add_argument("--password", required=True)
     p.add_argument("--log", required=True, help="file that receives the command log")
     p.add_argument("--refuse-stor", action="append", default=[],
-                   help="file name whose STOR is refused with 550 (repeatable)")
+                   help="file name whose STOR is refused with --refuse-code (repeatable)")
+    p.add_argument("--refuse-code", type=int, default=550,
+                   help="reply code for a refused STOR (4xx: try again later)")
     p.add_argument("--tls", choices=("none", "explicit", "implicit"), default="none")
     p.add_argument("--cert", default="", help="certificate chain (PEM) for --tls")
     p.add_argument("--key", default="", help="private key (PEM) for --tls")
@@ -96,7 +98,7 @@ def main():
 
         def ftp_STOR(self, file, mode="w"):
             if os.path.basename(file) in refused:
-                self.respond("550 Brak prawa zapisu pliku.")
+                self.respond("%d Brak prawa zapisu pliku." % args.refuse_code)
                 return None
             return super().ftp_STOR(file, mode)
 

@@ -30,7 +30,10 @@ def parse_args():
     p.add_argument("--user", default="", help="accepted user name")
     p.add_argument("--password", default="", help="accepted password")
     p.add_argument("--refuse-rcpt", action="append", default=[],
-                   help="recipient address answered with 550 (repeatable)")
+                   help="recipient address answered with --refuse-code (repeatable)")
+    p.add_argument("--refuse-code", type=int, default=550,
+                   help="reply code for a refused recipient (4xx: try again later)")
+    p.add_argument("--port", type=int, default=0, help="port to listen on; 0: a free one")
     p.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
     p.add_argument("--tls", choices=("none", "starttls", "implicit"), default="none")
     p.add_argument("--cert", default="", help="certificate chain (PEM) for --tls")
@@ -77,7 +80,8 @@ class Recorder:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         self.log("RCPT TO:" + address, server)
         if address.lower() in (a.lower() for a in self.args.refuse_rcpt):
-            return "550 5.1.1 Odbiorca odrzucony: " + address
+            code = self.args.refuse_code
+            return "%d %d.1.1 Odbiorca odrzucony: %s" % (code, code // 100, address)
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -152,7 +156,8 @@ async def main():
                     tls_context=context if args.tls == "starttls" else None,
                     loop=loop)
 
-    server = await loop.create_server(factory, host="127.0.0.1", port=0,
+    server = await loop.create_server(factory, host="127.0.0.1", port=args.port,
+                                      reuse_address=True,
                                       ssl=context if args.tls == "implicit" else None)
     port = server.sockets[0].getsockname()[1]
     stop = loop.create_future()
