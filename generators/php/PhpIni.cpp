@@ -11,7 +11,13 @@ void WritePhpIniExtensionDir(const std::string& phpDir) {
     std::filesystem::create_directories(phpDir, ignored);
     const std::string path = phpDir + "php.ini";
     IniFile ini = IniFile::Load(path);
-    ini.Write("PHP", "extension_dir", "\"" + phpDir + "\"");
+    const std::string value = "\"" + phpDir + "\"";
+    // Written only when it changes: a file the administrator is editing is
+    // not read and written back under his hands at every job.
+    if (ini.Read("PHP", "extension_dir") == value) {
+        return;
+    }
+    ini.Write("PHP", "extension_dir", value);
     ini.Save(path);
 }
 
