@@ -68,8 +68,13 @@ void DeleteJob(TQuery& query, std::int64_t jobId) {
     query.Execute();
 }
 
-std::string JobViewSql(JobState state) {
-    return "select * from VEX_JOB where STATUS=" + Quoted(state);
+void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int count) {
+    // Ordered by STATUS too: the order of an index on (STATUS, JOBID), when
+    // the database has one, so that a page is read without a sort.
+    query.SetSql("select first " + std::to_string(count) + " * from VEX_JOB where STATUS=" +
+                 Quoted(state) + " and JOBID>:afterjobid order by STATUS, JOBID");
+    query.ParamInt("afterjobid", afterJobId);
+    query.Open();
 }
 
 }  // namespace zz
