@@ -69,10 +69,10 @@ void DeleteJob(TQuery& query, std::int64_t jobId) {
 }
 
 void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int count) {
-    // Ordered by STATUS too: the order of an index on (STATUS, JOBID), when
-    // the database has one, so that a page is read without a sort.
+    // In the primary key's order: the database walks the key from afterJobId
+    // and stops after count rows of the state, without sorting the table.
     query.SetSql("select first " + std::to_string(count) + " * from VEX_JOB where STATUS=" +
-                 Quoted(state) + " and JOBID>:afterjobid order by STATUS, JOBID");
+                 Quoted(state) + " and JOBID>:afterjobid order by JOBID");
     query.ParamInt("afterjobid", afterJobId);
     query.Open();
 }
