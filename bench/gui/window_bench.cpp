@@ -171,9 +171,10 @@ struct Result {
 // Runs one history size in a child process and reads its result line.
 bool RunChild(const char* self, int history, int jobs, Result& result) {
     const std::string out = "/tmp/zz-window-bench-" + std::to_string(getpid()) + ".txt";
-    const std::string historyArg = std::to_string(history), jobsArg = std::to_string(jobs);
-    std::vector<char*> args = {const_cast<char*>(self), const_cast<char*>("--one"),
-                               historyArg.data(), jobsArg.data(), nullptr};
+    std::string selfArg = self, oneArg = "--one", historyArg = std::to_string(history),
+                jobsArg = std::to_string(jobs);
+    std::vector<char*> args = {selfArg.data(), oneArg.data(), historyArg.data(), jobsArg.data(),
+                               nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -135,8 +135,9 @@ TEST_F(MonitorTest, APlainStartBecomesAMonitorOnlyWhenAnotherWorkerIsActive) {
         Start(TFMain::Mode::Server);
         EXPECT_EQ(window_->IsMonitor(), c.monitor);
         EXPECT_EQ(window_->Worker() == nullptr, c.monitor);
-        if (c.monitor)
+        if (c.monitor) {
             EXPECT_EQ(StatusLine(), "Stan: Tryb monitora: zadania wykonuje " + c.host);
+        }
         boxes_->Answer({true});
         window_->close();
         window_.reset();
