@@ -107,8 +107,9 @@ TEST_F(ViewsTest, ARefreshKeepsTheRowsReadTheSelectionAndTheCurrentRow) {
     window_->UpdateViews();
     TJobGrid* grid = window_->JobGrid(2);
     TJobTableModel* model = grid->JobModel();
-    model->fetchMore(QModelIndex());
-    ASSERT_EQ(model->rowCount(), 3 + 2 * kPage);  // everything, in two pages
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    ASSERT_EQ(model->rowCount(), 3 + 2 * kPage);  // everything, in three pages
     const int current = model->FindJob(300);
     grid->GoToRow(current);
     for (int job : {250, 301, 380})
