@@ -69,10 +69,10 @@ void DeleteJob(TQuery& query, std::int64_t jobId) {
 }
 
 void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int count) {
-    // In the primary key's order: the database walks the key from afterJobId
-    // and stops after count rows of the state, without sorting the table.
+    // The order of the index on (STATUS, JOBID): the database walks it from
+    // afterJobId within the state and stops after count rows.
     query.SetSql("select first " + std::to_string(count) + " * from VEX_JOB where STATUS=" +
-                 Quoted(state) + " and JOBID>:afterjobid order by JOBID");
+                 Quoted(state) + " and JOBID>:afterjobid order by STATUS, JOBID");
     query.ParamInt("afterjobid", afterJobId);
     query.Open();
 }
