@@ -14,9 +14,10 @@ class IMainWindowLink {
 public:
     virtual ~IMainWindowLink() = default;
 
-    // Synchronous: returns after the window stored the text.
+    // Returns after the window's side stored (copied) the text; it need not
+    // wait for the window thread to draw it.
     virtual void StatusText(const std::string& text) = 0;
-    // Synchronous: returns after the window handled the indication.
+    // The error indication; may return before the window has shown it.
     virtual void ErrorIndication() = 0;
     // Asynchronous notices: must not wait for the window thread. LogRowAdded
     // is called with the log lock held, so it must not read the rows itself.

@@ -86,8 +86,13 @@ void DeleteJob(TQuery& query, std::int64_t jobId) {
     query.Execute();
 }
 
-std::string JobViewSql(JobState state) {
-    return "select * from VEX_JOB where STATUS=" + Quoted(state);
+void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int count) {
+    // The order of the index on (STATUS, JOBID): the database walks it from
+    // afterJobId within the state and stops after count rows.
+    query.SetSql("select first " + std::to_string(count) + " * from VEX_JOB where STATUS=" +
+                 Quoted(state) + " and JOBID>:afterjobid order by STATUS, JOBID");
+    query.ParamInt("afterjobid", afterJobId);
+    query.Open();
 }
 
 }  // namespace zz

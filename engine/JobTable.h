@@ -50,7 +50,10 @@ bool JobExists(TQuery& query, std::int64_t jobId);
 void RequeueJob(TQuery& query, std::int64_t jobId);
 void DeleteJob(TQuery& query, std::int64_t jobId);
 
-// The select of one job view: every column of the jobs in one state.
-std::string JobViewSql(JobState state);
+// One page of a job view: every column of at most count jobs in one state
+// whose JOBID is above afterJobId, in JOBID order. The query stands on the
+// page's first row. The views read their rows a page at a time, so a view
+// costs what it shows, not what the table has collected.
+void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int count);
 
 }  // namespace zz

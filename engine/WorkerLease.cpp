@@ -1,6 +1,9 @@
 #include "engine/WorkerLease.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <condition_variable>
@@ -32,6 +35,47 @@ std::string NewOwner() {
 }
 
 }  // namespace
+
+LeaseHolder ReadLeaseHolder(TQuery& query) {
+    query.SetSql("select owner, host, case when owner<>'' and beat >= current_timestamp - " +
+                 std::to_string(WorkerLease::kLeaseExpiry.count()) +
+                 ".0/86400 then 1 else 0 end as live from vex_worker where id=1");
+    query.Open();
+    LeaseHolder holder;
+    if (!query.Eof()) {
+        holder.owner = query.AsString("owner");
+        holder.host = query.AsString("host");
+        holder.live = query.AsInteger("live") == 1;
+    }
+    query.Close();
+    return holder;
+}
+
+bool HeldByAnotherWorker(const LeaseHolder& holder) {
+    if (!holder.live) {
+        return false;
+    }
+    if (holder.host != HostName()) {
+        return true;
+    }
+    // Owner "host:pid:random": the process of this computer named there.
+    const std::size_t first = holder.owner.find(':');
+    const std::size_t second =
+        first == std::string::npos ? std::string::npos : holder.owner.find(':', first + 1);
+    if (second == std::string::npos) {
+        return true;
+    }
+    const std::string digits = holder.owner.substr(first + 1, second - first - 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+        digits.size() > 9) {
+        return true;
+    }
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == ::getpid()) {
+        return false;
+    }
+    return !(::kill(pid, 0) != 0 && errno == ESRCH);
+}
 
 struct WorkerLease::Impl {
     const std::string owner = NewOwner();

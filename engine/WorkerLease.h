@@ -13,6 +13,23 @@
 
 namespace zz {
 
+class TQuery;
+
+// The lease row as anyone may read it: a window deciding at start-up whether
+// to run a worker at all, and showing which computer runs the jobs.
+struct LeaseHolder {
+    std::string owner;  // "host:pid:random"; empty when the lease is free
+    std::string host;
+    bool live = false;  // held, and its heartbeat within kLeaseExpiry
+};
+// Reads the row on the caller's query and transaction; throws the
+// database's error.
+LeaseHolder ReadLeaseHolder(TQuery& query);
+// Live, and neither this process's own nor left behind by a process of this
+// computer that has ended (a crash less than kLeaseExpiry ago): another
+// worker runs the jobs.
+bool HeldByAnotherWorker(const LeaseHolder& holder);
+
 class WorkerLease {
 public:
     static constexpr std::chrono::seconds kHeartbeat{5};

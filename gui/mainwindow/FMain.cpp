@@ -29,6 +29,7 @@ namespace zz {
 
 const char* const TFMain::kCaptionPrefix = "Serwer ZavuzaDa - Vantor Export wer. ";
 const char* const TFMain::kCloseQuestion = "Czy jesteś pewien, że chcesz zamknąć aplikację?";
+const char* const TFMain::kMonitorStatusPrefix = "Tryb monitora: ";
 
 namespace {
 
@@ -57,7 +58,7 @@ const char* const kErrorBalloon =
 
 }  // namespace
 
-TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
+TFMain::TFMain(Mode mode, QWidget* parent) : QMainWindow(parent), mode_(mode) {
     // Where Tahoma is missing, a font of about its width keeps the columns readable.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
                                                           QStringLiteral("Liberation Sans Narrow"),
@@ -75,10 +76,22 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
     BuildTrayIcon();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
-    connect(link_, &TMainWindowLinkQt::statusTextArrived, this, &TFMain::OnStatusText);
+    statusPanels_->SetStatusSource([this] { return link_->StoredStatusText(); });
+    connect(link_, &TMainWindowLinkQt::statusTextArrived, statusPanels_,
+            &TStatusPanels::StatusTextChanged);
     connect(link_, &TMainWindowLinkQt::errorIndicated, this, &TFMain::OnErrorIndication);
     connect(link_, &TMainWindowLinkQt::logRowAdded, this, &TFMain::OnLogRowAdded);
-    connect(link_, &TMainWindowLinkQt::jobsChanged, this, &TFMain::UpdateViews);
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setInterval(kRefreshDelayMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &TFMain::UpdateViews);
+    connect(link_, &TMainWindowLinkQt::jobsChanged, this, &TFMain::ScheduleUpdateViews);
+    monitorTimer_ = new QTimer(this);
+    monitorTimer_->setInterval(kMonitorPollMs);
+    connect(monitorTimer_, &QTimer::timeout, this, [this] {
+        UpdateViews();
+        ShowMonitorState();
+    });
 
     // The log shows the messages of FormCreate already.
     EventLog::Instance().Attach(link_);
@@ -154,6 +167,10 @@ void TFMain::BuildPages() {
         if (!info.columns.empty()) {
             auto* grid = new TJobGrid(info.columns, info.toolBar, &selectionAnchor_, sheet);
             grid->setObjectName(QStringLiteral("dgJob%1").arg(page));
+            // Further rows are read as the operator scrolls to the end.
+            grid->JobModel()->SetFetch([this, page](std::int64_t afterJobId, int count) {
+                return ReadViewPage(page, afterJobId, count);
+            });
             grids_[static_cast<std::size_t>(page)] = grid;
             layout->addWidget(grid);
         } else {
@@ -219,9 +236,8 @@ void TFMain::resizeEvent(QResizeEvent* event) {
         link_->SetLogViewWidth(event->size().width() - 8);
 }
 
-void TFMain::OnStatusText(const QString& text) {
-    statusText_ = text;
-    statusPanels_->SetStatusText(text);
+QString TFMain::StatusText() const {
+    return link_->StoredStatusText();
 }
 
 void TFMain::OnErrorIndication() {

@@ -1,16 +1,22 @@
 #pragma once
 // The main window: four job views by state, the log page, the status bar,
 // the tray icon; it owns the export worker and its own database adapter,
-// and runs the start-up and shutdown of the server.
+// and runs the start-up and shutdown of the server. As a monitor (asked for,
+// or when another process's worker holds the database's lease at start-up)
+// it runs no worker: it shows the jobs, re-queues and deletes them, and
+// tells which computer runs the jobs.
 #include <QMainWindow>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDialog;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTimer;
 
 namespace zz {
 
@@ -22,6 +28,7 @@ class TMainWindowLinkQt;
 class TQuery;
 class TStatusPanels;
 class TTerminator;
+struct TJobRow;
 
 class TFMain : public QMainWindow {
     Q_OBJECT
@@ -33,7 +40,15 @@ public:
     static const char* const kCaptionPrefix;
     static const char* const kCloseQuestion;
 
-    explicit TFMain(QWidget* parent = nullptr);
+    enum class Mode { Server, Monitor };
+    // How often a monitor reads the views and the lease again: no worker of
+    // its own tells it of write-backs.
+    static constexpr int kMonitorPollMs = 3000;
+    // Job notices arriving within this time make one refresh.
+    static constexpr int kRefreshDelayMs = 100;
+    static const char* const kMonitorStatusPrefix;
+
+    explicit TFMain(Mode mode = Mode::Server, QWidget* parent = nullptr);
     ~TFMain() override;
 
     // Start-up of the first activation; later calls do nothing.
@@ -58,7 +73,9 @@ public:
     TLogView* LogView() const { return logView_; }
     TStatusPanels* StatusPanels() const { return statusPanels_; }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
-    QString StatusText() const { return statusText_; }
+    QString StatusText() const;
+    // Set at start-up: asked for, or another worker was found active.
+    bool IsMonitor() const { return mode_ == Mode::Monitor; }
     bool Activated() const { return activated_; }
     bool HasWatchdog() const { return watchdog_ != nullptr; }
     TExportWorker* Worker() const { return worker_.get(); }
@@ -95,7 +112,6 @@ private:
     void OpenSettings();
     void TrayClicked();
 
-    void OnStatusText(const QString& text);
     void OnErrorIndication();
     void OnLogRowAdded();
 
@@ -104,6 +120,11 @@ private:
     void ChangeSelectedJobs(JobChange change);
     void ApplyJobChange(JobChange change, std::int64_t jobId);
     void RefreshView(int page);
+    std::vector<TJobRow> ReadViewPage(int page, std::int64_t afterJobId, int count);
+    void ScheduleUpdateViews();
+    // Monitor: whether another worker is active, and the status text naming it.
+    bool AnotherWorkerActive();
+    void ShowMonitorState();
 
     // State, in the order the server's start-up fills it.
     bool balloonOnError_ = true;
@@ -111,9 +132,9 @@ private:
     std::unique_ptr<TTerminator> watchdog_;
     bool activated_ = false;
     std::unique_ptr<TDbAdapter> adapter_;
-    QString statusText_;
     QDialog* settingsDialog_ = nullptr;
     int selectionAnchor_ = 0;
+    Mode mode_;
 
     // The views' queries over the window's adapter (Database, Transaction).
     std::array<std::unique_ptr<TQuery>, kJobPages> viewQueries_;
@@ -128,6 +149,8 @@ private:
     int balloonsShown_ = 0;
 
     TMainWindowLinkQt* link_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+    QTimer* monitorTimer_ = nullptr;
     QTabWidget* pages_ = nullptr;
     std::array<TJobGrid*, kJobPages> grids_{};
     TLogView* logView_ = nullptr;

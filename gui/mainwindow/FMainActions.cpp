@@ -2,6 +2,7 @@
 // delete actions of pages 2 and 3.
 #include <QAction>
 #include <QTabWidget>
+#include <QTimer>
 #include <exception>
 
 #include "base/Error.h"
@@ -63,15 +64,30 @@ void TFMain::UpdateViews() {
 }
 
 void TFMain::RefreshView(int page) {
+    TJobGrid* grid = grids_[static_cast<std::size_t>(page)];
+    const int count = grid->JobModel()->RefreshCount();
+    std::vector<TJobRow> rows = ReadViewPage(page, 0, count);
+    const bool more = static_cast<int>(rows.size()) == count;
+    grid->Refresh(std::move(rows), more);
+}
+
+std::vector<TJobRow> TFMain::ReadViewPage(int page, std::int64_t afterJobId, int count) {
+    if (!adapter_ || !adapter_->IsConnected())
+        return {};
     auto& query = viewQueries_[static_cast<std::size_t>(page)];
-    if (!query) {
+    if (!query)
         query = std::make_unique<TQuery>(*adapter_);
-        query->SetSql(JobViewSql(kPageStates[page]));
-    }
-    query->Open();
+    OpenJobViewPage(*query, kPageStates[page], afterJobId, count);
     std::vector<TJobRow> rows = ReadJobRows(*query);
     query->Close();
-    grids_[static_cast<std::size_t>(page)]->Refresh(std::move(rows));
+    return rows;
+}
+
+void TFMain::ScheduleUpdateViews() {
+    // A burst of write-backs (one per job step) makes one refresh; a steady
+    // stream still refreshes once per interval.
+    if (!refreshTimer_->isActive())
+        refreshTimer_->start();
 }
 
 void TFMain::PageChanged() {
@@ -131,6 +147,10 @@ void TFMain::ChangeSelectedJobs(JobChange change) {
         jobIds.push_back(rememberedJob);
     }
 
+    // Each job is committed on its own, so the jobs handled before a failure
+    // stay handled; the views are read again and the worker woken once at
+    // the end rather than per job.
+    bool changed = false;
     try {
         for (std::int64_t jobId : jobIds) {
             if (model->FindJob(jobId) < 0)
@@ -138,11 +158,14 @@ void TFMain::ChangeSelectedJobs(JobChange change) {
             ApplyJobChange(change, jobId);
             // Quietly, keeping the transaction: the views read on in it.
             adapter_->Connection().CommitRetaining();
-            UpdateViews();
-            TExportWorker::WakeUp();
+            changed = true;
         }
     } catch (const std::exception& e) {
         ShowError(e.what());
+    }
+    if (changed) {
+        UpdateViews();
+        TExportWorker::WakeUp();
     }
 
     const int row = model->FindJob(rememberedJob);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "engine/ExportWorker.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
+#include "gui/mainwindow/MainWindowLinkQt.h"
 #include "gui/mainwindow/StatusPanels.h"
 #include "gui/mainwindow/Terminator.h"
 #include "gui/mainwindow/Version.h"
@@ -43,8 +45,7 @@ void WaitServing(Done done) {
 }  // namespace
 
 void TFMain::FormCreate() {
-    statusText_ = QStringLiteral("Brak");
-    statusPanels_->SetStatusText(statusText_);
+    link_->StatusText("Brak");
     activated_ = false;
     watchdog_.reset();
     adapter_.reset();
@@ -62,7 +63,9 @@ void TFMain::FormCreate() {
 
     AppConfig().LoadConfig("config.ini");  // this time the log shows its lines
     balloonOnError_ = AppConfig().Values().BalloonTip;
-    worker_ = std::make_unique<TExportWorker>();
+    // A monitor asked for runs no worker at all.
+    if (mode_ == Mode::Server)
+        worker_ = std::make_unique<TExportWorker>();
     selectionAnchor_ = 0;
 }
 
@@ -82,11 +85,20 @@ void TFMain::FormActivate() {
                        [this] { return closePending_; });
     }
     if (!closePending_) {
+        // Another process's worker already runs the jobs: this window only
+        // watches them.
+        if (mode_ == Mode::Server && connected && AnotherWorkerActive()) {
+            mode_ = Mode::Monitor;
+            worker_.reset();
+        }
         if (connected)
             UpdateViews();
         ShowStartInfo(connected);
-        // Started also without a connection: every cycle opens its own.
-        if (!keepWorkerSuspended_) {
+        if (mode_ == Mode::Monitor) {
+            ShowMonitorState();
+            monitorTimer_->start();
+        } else if (!keepWorkerSuspended_) {
+            // Started also without a connection: every cycle opens its own.
             worker_->Start();
             workerStarted_ = true;
         }
@@ -142,9 +154,14 @@ bool TFMain::CloseUnconfirmed() {
 }
 
 void TFMain::Shutdown() {
+    monitorTimer_->stop();
+    refreshTimer_->stop();
     watchdog_ = std::make_unique<TTerminator>();
     StopWorker();
-    RemoveTmp();
+    // The working folders belong to the worker; a monitor beside a service
+    // of the same program folder leaves the service's folders alone.
+    if (mode_ == Mode::Server)
+        RemoveTmp();
 }
 
 void TFMain::StopWorker() {

@@ -100,7 +100,7 @@ std::vector<int> TJobGrid::SelectedRowNumbers() const {
     return rows;
 }
 
-void TJobGrid::Refresh(std::vector<TJobRow> rows) {
+void TJobGrid::Refresh(std::vector<TJobRow> rows, bool more) {
     const int oldRow = currentIndex().row();
     const std::int64_t currentJob = oldRow >= 0 ? model_->Row(oldRow).jobId : 0;
     std::set<std::int64_t> selectedJobs;
@@ -110,7 +110,7 @@ void TJobGrid::Refresh(std::vector<TJobRow> rows) {
     open_ = true;
     const bool frozen = anchorFrozen_;
     anchorFrozen_ = true;  // moving back to the same job is no change of row
-    if (model_->SetRows(std::move(rows))) {
+    if (model_->SetRows(std::move(rows), more)) {
         QItemSelection selection;
         for (int row = 0; row < model_->rowCount(); ++row)
             if (selectedJobs.count(model_->Row(row).jobId))

@@ -20,9 +20,10 @@ public:
     TJobTableModel* JobModel() const { return model_; }
     bool MultiSelect() const { return multiSelect_; }
 
-    // Re-reads the rows keeping the current row (and the selection) when
+    // Takes the rows read again (the first of the view; more: the table
+    // holds further ones), keeping the current row (and the selection) when
     // those jobs are still there.
-    void Refresh(std::vector<TJobRow> rows);
+    void Refresh(std::vector<TJobRow> rows, bool more);
     void CloseView();  // no rows until the next Refresh
     bool IsOpen() const { return open_; }
 

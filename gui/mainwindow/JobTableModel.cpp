@@ -1,5 +1,10 @@
 #include "gui/mainwindow/JobTableModel.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "base/EventLog.h"
+
 namespace zz {
 
 const char* TJobTableModel::ColumnName(JobColumn column) {
@@ -33,15 +38,28 @@ QString TJobTableModel::DateText(const QDateTime& value) {
     return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
 }
 
-bool TJobTableModel::SetRows(std::vector<TJobRow> rows) {
+bool TJobTableModel::SetRows(std::vector<TJobRow> rows, bool more) {
+    more_ = more;
+    // The rows held so far come first again: only their cells change and
+    // the new rows are appended (jobs that reached this state since).
+    const std::size_t held = rows_.size();
     const bool sameKeys =
-        rows.size() == rows_.size() &&
-        std::equal(rows.begin(), rows.end(), rows_.begin(),
+        rows.size() >= held &&
+        std::equal(rows_.begin(), rows_.end(), rows.begin(),
                    [](const TJobRow& a, const TJobRow& b) { return a.jobId == b.jobId; });
     if (sameKeys) {
-        if (rows != rows_) {
-            rows_ = std::move(rows);
+        if (!std::equal(rows_.begin(), rows_.end(), rows.begin())) {
+            std::move(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(held),
+                      rows_.begin());
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        }
+        if (rows.size() > held) {
+            beginInsertRows(QModelIndex(), static_cast<int>(held),
+                            static_cast<int>(rows.size()) - 1);
+            rows_.insert(rows_.end(),
+                         std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(held)),
+                         std::make_move_iterator(rows.end()));
+            endInsertRows();
         }
         return false;
     }
@@ -53,6 +71,7 @@ bool TJobTableModel::SetRows(std::vector<TJobRow> rows) {
 }
 
 void TJobTableModel::Clear() {
+    more_ = false;
     if (rows_.empty())
         return;
     beginResetModel();
@@ -61,11 +80,43 @@ void TJobTableModel::Clear() {
     endResetModel();
 }
 
+int TJobTableModel::RefreshCount() const {
+    return std::max(rowCount(), kPageSize);
+}
+
 int TJobTableModel::FindJob(std::int64_t jobId) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].jobId == jobId)
-            return static_cast<int>(i);
-    return -1;
+    const auto found =
+        std::lower_bound(rows_.begin(), rows_.end(), jobId,
+                         [](const TJobRow& row, std::int64_t id) { return row.jobId < id; });
+    if (found == rows_.end() || found->jobId != jobId)
+        return -1;
+    return static_cast<int>(found - rows_.begin());
+}
+
+bool TJobTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && more_ && fetch_;
+}
+
+void TJobTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    std::vector<TJobRow> page;
+    try {
+        page = fetch_(rows_.empty() ? 0 : rows_.back().jobId, kPageSize);
+    } catch (const std::exception& e) {
+        // The next refresh reconnects and offers the rest again.
+        more_ = false;
+        LogError("UpdateViews", e.what());
+        return;
+    }
+    more_ = static_cast<int>(page.size()) == kPageSize;
+    if (page.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(page.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(page.begin()),
+                 std::make_move_iterator(page.end()));
+    endInsertRows();
 }
 
 int TJobTableModel::rowCount(const QModelIndex& parent) const {

@@ -18,26 +18,26 @@ QColor TLogModel::KindColour(char kind) {
 
 int TLogModel::Sync() {
     EventLog& log = EventLog::Instance();
-    // The version is read first: rows appended in between only make the
-    // next Sync run again.
-    const std::uint64_t version = log.Version();
+    // Only the rows after those held are copied. When the version grew by
+    // exactly their number, nothing but appending happened in between;
+    // otherwise the store was emptied meanwhile and is taken over whole.
+    std::uint64_t version = 0;
+    std::vector<LogRow> fresh = log.RowsFrom(rows_.size(), &version);
     if (version == version_)
         return 0;
-    std::vector<LogRow> rows = log.Rows();
-    const std::size_t oldSize = rows_.size();
-    const bool onlyAppended = rows.size() >= oldSize && version - version_ == rows.size() - oldSize;
-    version_ = version;
-    if (onlyAppended) {
-        if (rows.size() == oldSize)
-            return 0;
-        beginInsertRows(QModelIndex(), static_cast<int>(oldSize),
-                        static_cast<int>(rows.size()) - 1);
-        rows_ = std::move(rows);
+    if (version - version_ == fresh.size()) {
+        version_ = version;
+        const int first = rowCount();
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
+        rows_.insert(rows_.end(), std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
         endInsertRows();
-        return static_cast<int>(rows_.size() - oldSize);
+        return static_cast<int>(fresh.size());
     }
+    std::vector<LogRow> rows = log.RowsFrom(0, &version);
     beginResetModel();
     rows_ = std::move(rows);
+    version_ = version;
     endResetModel();
     return static_cast<int>(rows_.size());
 }

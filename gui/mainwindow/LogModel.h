@@ -1,6 +1,7 @@
 #pragma once
 // The rows of the event log as the log view shows them: a copy of the
-// store, brought up to date on the GUI thread when rows were added.
+// store, brought up to date on the GUI thread when rows were added by
+// copying only the new rows.
 // Column 0 is the row text, column 1 the kind letter (not shown).
 #include <QAbstractTableModel>
 #include <QColor>

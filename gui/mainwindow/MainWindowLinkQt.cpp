@@ -1,49 +1,46 @@
 #include "gui/mainwindow/MainWindowLinkQt.h"
 
-#include <QThread>
-
 namespace zz {
 
 TMainWindowLinkQt::TMainWindowLinkQt(QObject* parent) : QObject(parent) {}
 
-void TMainWindowLinkQt::RunOnGuiThread(const std::function<void()>& call) {
-    if (QThread::currentThread() == thread())
-        call();
-    else
-        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+void TMainWindowLinkQt::PostOnce(std::atomic<bool>& pending, void (TMainWindowLinkQt::*signal)()) {
+    if (pending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &pending, signal] {
+            pending.store(false);
+            emit(this->*signal)();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainWindowLinkQt::StatusText(const std::string& text) {
-    const QString copy = QString::fromStdString(text);
-    RunOnGuiThread([this, &copy] { emit statusTextArrived(copy); });
+    {
+        std::lock_guard guard(statusLock_);
+        statusText_ = QString::fromStdString(text);
+    }
+    PostOnce(statusNoticePending_, &TMainWindowLinkQt::statusTextArrived);
+}
+
+QString TMainWindowLinkQt::StoredStatusText() const {
+    std::lock_guard guard(statusLock_);
+    return statusText_;
 }
 
 void TMainWindowLinkQt::ErrorIndication() {
-    RunOnGuiThread([this] { emit errorIndicated(); });
+    // Every error counts (a balloon each), so these are not coalesced.
+    QMetaObject::invokeMethod(
+        this, [this] { emit errorIndicated(); }, Qt::QueuedConnection);
 }
 
 void TMainWindowLinkQt::LogRowAdded() {
-    if (rowNoticePending_.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rowNoticePending_.store(false);
-            emit logRowAdded();
-        },
-        Qt::QueuedConnection);
+    PostOnce(rowNoticePending_, &TMainWindowLinkQt::logRowAdded);
 }
 
 void TMainWindowLinkQt::JobsChanged() {
-    if (jobsNoticePending_.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            jobsNoticePending_.store(false);
-            emit jobsChanged();
-        },
-        Qt::QueuedConnection);
+    PostOnce(jobsNoticePending_, &TMainWindowLinkQt::jobsChanged);
 }
 
 }  // namespace zz

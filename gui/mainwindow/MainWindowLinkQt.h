@@ -1,11 +1,14 @@
 #pragma once
-// The main window link over Qt: the two synchronous calls (status text,
-// error indication) reach the GUI thread as blocking queued calls, or run
-// at once when made on the GUI thread; the two notices are posted and
-// coalesce while one is pending.
+// The main window link over Qt. No call waits for the GUI thread: the status
+// text is stored here under a lock (the window draws what is stored) and a
+// notice is posted; the error indication and the two other notices are
+// posted too, and each coalesces while one is pending. A worker so never
+// waits behind whatever the GUI thread is doing (a refresh of the views, a
+// modal box).
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <mutex>
 
 #include "base/MainWindowLink.h"
 
@@ -25,17 +28,23 @@ public:
     int LogViewWidth() const override { return logViewWidth_.load(); }
 
     void SetLogViewWidth(int width) { logViewWidth_.store(width); }
+    // The status text last stored, from any thread.
+    QString StoredStatusText() const;
 
 signals:
-    void statusTextArrived(const QString& text);  // WM_STATUS_TEXT
-    void errorIndicated();                        // WM_LOG_ERROR
-    void logRowAdded();                           // WM_LOG_ROW_ADDED
-    void jobsChanged();                           // WM_JOBS_CHANGED
+    void statusTextArrived();  // WM_STATUS_TEXT: the stored text changed
+    void errorIndicated();     // WM_LOG_ERROR
+    void logRowAdded();        // WM_LOG_ROW_ADDED
+    void jobsChanged();        // WM_JOBS_CHANGED
 
 private:
-    void RunOnGuiThread(const std::function<void()>& call);
+    // Posts emit of signal unless a notice of that kind is still pending.
+    void PostOnce(std::atomic<bool>& pending, void (TMainWindowLinkQt::*signal)());
 
     std::atomic<int> logViewWidth_{kInitialLogWidth};
+    mutable std::mutex statusLock_;
+    QString statusText_;
+    std::atomic<bool> statusNoticePending_{false};
     std::atomic<bool> rowNoticePending_{false};
     std::atomic<bool> jobsNoticePending_{false};
 };

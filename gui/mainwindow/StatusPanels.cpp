@@ -23,13 +23,18 @@ void TStatusPanels::SetPanelText(int panel, const QString& text) {
     update();
 }
 
-void TStatusPanels::SetStatusText(const QString& text) {
-    status_ = text;
+void TStatusPanels::SetStatusSource(std::function<QString()> source) {
+    statusSource_ = std::move(source);
+    StatusTextChanged();
+}
+
+void TStatusPanels::StatusTextChanged() {
     update(PanelRect(1));
 }
 
 QString TStatusPanels::DrawText(int panel) const {
-    QString text = panel == 1 ? panels_[1] + QLatin1Char('\n') + QStringLiteral("Stan: ") + status_
+    const QString status = statusSource_ ? statusSource_() : QString();
+    QString text = panel == 1 ? panels_[1] + QLatin1Char('\n') + QStringLiteral("Stan: ") + status
                               : panels_[0];
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

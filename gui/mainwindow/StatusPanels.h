@@ -5,6 +5,7 @@
 // the two characters backslash and n make a line break.
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace zz {
 
@@ -18,7 +19,11 @@ public:
 
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const { return panels_[panel]; }
-    void SetStatusText(const QString& text);
+    // Where the status text is read whenever the panel is drawn: the text
+    // other threads store, so what is drawn is never older than what is
+    // stored. Call StatusTextChanged to redraw.
+    void SetStatusSource(std::function<QString()> source);
+    void StatusTextChanged();
 
     // The text as it is drawn into the panel, line breaks resolved.
     QString DrawText(int panel) const;
@@ -30,7 +35,7 @@ protected:
 
 private:
     QString panels_[2];
-    QString status_;
+    std::function<QString()> statusSource_;
 };
 
 }  // namespace zz

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "base/AppTitle.h"
@@ -35,6 +36,15 @@ void ChooseOffscreenWithoutDisplay() {
                  "pracuje dalej.\n");
 }
 
+// "--monitor" anywhere on the command line: the window shows and edits the
+// jobs but runs no worker.
+bool MonitorRequested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--monitor") == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +56,10 @@ int main(int argc, char** argv) {
     zz::AppConfig();
 
     // Read before QApplication, which removes the options it knows from argv.
-    const bool checkSingleInstance = !zz::SkipsSingleInstanceCheck(argc, argv);
+    // A monitor takes no per-computer lock: it runs beside the window or the
+    // service of this computer.
+    const bool monitor = MonitorRequested(argc, argv);
+    const bool checkSingleInstance = !monitor && !zz::SkipsSingleInstanceCheck(argc, argv);
 
     ChooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
@@ -68,7 +81,8 @@ int main(int argc, char** argv) {
         // The log also goes to standard output: a record of servers run
         // without anyone watching the window.
         zz::ConsoleLink console;
-        auto window = std::make_unique<zz::TFMain>();
+        auto window = std::make_unique<zz::TFMain>(monitor ? zz::TFMain::Mode::Monitor
+                                                           : zz::TFMain::Mode::Server);
         QObject::connect(window->Link(), &zz::TMainWindowLinkQt::logRowAdded, window.get(),
                          [&console] { console.LogRowAdded(); });
         console.LogRowAdded();  // the rows of FormCreate
