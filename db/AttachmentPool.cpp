@@ -8,6 +8,29 @@
 
 #include "db/FbStatus.h"
 
+namespace zz {
+
+void EndAttachment(PooledAttachment& kept) noexcept {
+    for (auto& [text, statement] : kept.statements) {
+        FbStatus status;
+        statement->free(status.get());  // releases the interface on success
+        if (status.Failed()) {
+            statement->release();
+        }
+    }
+    kept.statements.clear();
+    if (kept.attachment != nullptr) {
+        FbStatus status;
+        kept.attachment->detach(status.get());  // releases the interface on success
+        if (status.Failed()) {
+            kept.attachment->release();
+        }
+        kept.attachment = nullptr;
+    }
+}
+
+}  // namespace zz
+
 namespace zz::attachment_pool {
 
 namespace {
@@ -18,11 +41,7 @@ std::mutex g_lock;
 std::multimap<std::string, PooledAttachment> g_idle;
 
 void Detach(PooledAttachment kept) noexcept {
-    FbStatus status;
-    kept.attachment->detach(status.get());  // releases the interface on success
-    if (status.Failed()) {
-        kept.attachment->release();
-    }
+    EndAttachment(kept);
 }
 
 }  // namespace
@@ -33,7 +52,7 @@ PooledAttachment Take(const std::string& key) {
     if (it == g_idle.end()) {
         return {};
     }
-    const PooledAttachment kept = it->second;
+    PooledAttachment kept = std::move(it->second);
     g_idle.erase(it);
     return kept;
 }
@@ -42,11 +61,11 @@ void Put(const std::string& key, PooledAttachment attachment) {
     {
         std::lock_guard guard(g_lock);
         if (static_cast<int>(g_idle.count(key)) < kIdlePerKey) {
-            g_idle.emplace(key, attachment);
+            g_idle.emplace(key, std::move(attachment));
             return;
         }
     }
-    Detach(attachment);
+    Detach(std::move(attachment));
 }
 
 void Discard(const std::string& prefix) {
@@ -55,15 +74,15 @@ void Discard(const std::string& prefix) {
         std::lock_guard guard(g_lock);
         for (auto it = g_idle.begin(); it != g_idle.end();) {
             if (it->first.compare(0, prefix.size(), prefix) == 0) {
-                gone.push_back(it->second);
+                gone.push_back(std::move(it->second));
                 it = g_idle.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (const PooledAttachment& kept : gone) {
-        Detach(kept);
+    for (PooledAttachment& kept : gone) {
+        Detach(std::move(kept));
     }
 }
 

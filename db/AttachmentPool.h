@@ -4,18 +4,26 @@
 // detaching, and the next unit on the same database, user and password takes
 // it instead of attaching anew: attaching costs about ten milliseconds and
 // work on the database server, a kept attachment a ping. Thread-safe.
+#include <map>
 #include <string>
 
 namespace Firebird {
 class IAttachment;
-}
+class IStatement;
+}  // namespace Firebird
 
 namespace zz {
 
 struct PooledAttachment {
     Firebird::IAttachment* attachment = nullptr;
     unsigned dialect = 3;
+    // Statements prepared on it, by their text: they wait with it, so the
+    // next unit of work does not prepare them again.
+    std::map<std::string, Firebird::IStatement*> statements;
 };
+
+// Frees the statements and detaches; nothing is thrown.
+void EndAttachment(PooledAttachment& kept) noexcept;
 
 namespace attachment_pool {
 

@@ -82,19 +82,21 @@ bool FbConnection::AttachKept() {
         return false;
     }
     for (;;) {
-        const PooledAttachment kept = attachment_pool::Take(PoolKey());
+        PooledAttachment kept = attachment_pool::Take(PoolKey());
         if (kept.attachment == nullptr) {
             return false;
         }
         // A server restart or a cut network since it was kept: drop it.
+        PooledAttachment dead = kept;
         FbStatus status;
         kept.attachment->ping(status.get());
         if (status.Failed()) {
-            kept.attachment->release();
+            EndAttachment(dead);
             continue;
         }
         attachment_ = kept.attachment;
         dialect_ = kept.dialect;
+        statements_ = std::move(kept.statements);
         ++generation_;
         return true;
     }
@@ -112,7 +114,8 @@ bool FbConnection::Keep() {
         }
         transaction_ = nullptr;
     }
-    attachment_pool::Put(PoolKey(), {attachment_, dialect_});
+    attachment_pool::Put(PoolKey(), {attachment_, dialect_, std::move(statements_)});
+    statements_.clear();
     attachment_ = nullptr;
     ++generation_;
     return true;
@@ -230,6 +233,31 @@ void FbConnection::Rollback() {
     transaction_ = nullptr;
 }
 
+IStatement* FbConnection::Prepare(const std::string& text, bool& cached) {
+    IAttachment* attachment = Attachment();
+    ITransaction* transaction = Transaction();
+    cached = false;
+    if (kept_) {
+        const auto it = statements_.find(text);
+        if (it != statements_.end()) {
+            it->second->addRef();
+            cached = true;
+            return it->second;
+        }
+    }
+    FbStatus status;
+    IStatement* prepared = attachment->prepare(status.get(), transaction, text.size(), text.c_str(),
+                                               dialect_, IStatement::PREPARE_PREFETCH_METADATA);
+    status.Check();
+    constexpr std::size_t kStatementsKept = 64;
+    if (kept_ && statements_.size() < kStatementsKept) {
+        prepared->addRef();
+        statements_.emplace(text, prepared);
+        cached = true;
+    }
+    return prepared;
+}
+
 void FbConnection::ExecuteImmediate(const std::string& sqlUtf8) {
     ExecuteCp1250(ToCp1250(sqlUtf8));
 }
@@ -260,6 +288,10 @@ void FbConnection::ReleaseHolders() noexcept {
 
 void FbConnection::DropHandles() noexcept {
     ReleaseHolders();
+    for (auto& [text, statement] : statements_) {
+        statement->release();
+    }
+    statements_.clear();
     if (transaction_) {
         transaction_->release();
         transaction_ = nullptr;
@@ -273,6 +305,9 @@ void FbConnection::DropHandles() noexcept {
 
 void FbConnection::DropDatabase() {
     Attachment();
+    PooledAttachment own{nullptr, dialect_, std::move(statements_)};
+    statements_.clear();
+    EndAttachment(own);                              // frees the statements only
     attachment_pool::Discard(databaseName_ + '\0');  // kept attachments would hold it open
     ReleaseHolders();
     Rollback();
@@ -291,6 +326,11 @@ void FbConnection::Detach() {
         return;
     }
     ReleaseHolders();
+    {
+        PooledAttachment own{nullptr, dialect_, std::move(statements_)};
+        statements_.clear();
+        EndAttachment(own);  // frees the statements only
+    }
     std::string failure;
     if (transaction_) {
         FbStatus status;

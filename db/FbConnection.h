@@ -4,6 +4,7 @@
 // the first statement and stays open across retaining commits until Detach.
 // Every client error is raised as zz::Error carrying the client's own text.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace Firebird {
 class IAttachment;
 class IMaster;
+class IStatement;
 class IStatus;
 class ITransaction;
 class IUtil;
@@ -78,6 +80,12 @@ public:
     void ExecuteImmediate(const std::string& sqlUtf8);
     void ExecuteCp1250(std::string_view sqlBytes);
 
+    // A prepared statement for text (in the attachment's code page) that the
+    // caller releases. A kept connection keeps a reference of its own and
+    // hands out the same statement again, also in later units of work; then
+    // cached is true and the caller must release, never free, it.
+    Firebird::IStatement* Prepare(const std::string& text, bool& cached);
+
     // Changes with every attach and detach; lets holders notice a new attachment.
     std::uint64_t Generation() const { return generation_; }
 
@@ -105,6 +113,7 @@ private:
     std::uint64_t generation_ = 0;
     std::vector<FbResourceHolder*> holders_;
     bool kept_ = false;
+    std::map<std::string, Firebird::IStatement*> statements_;  // of a kept connection
 };
 
 }  // namespace zz

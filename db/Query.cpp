@@ -43,29 +43,27 @@ struct TQuery::Impl final : FbResourceHolder {
 
     void ReleaseClientObjects() noexcept override {
         if (statement) {
-            FbStatus status;
-            statement->free(status.get());  // releases the interface on success
-            if (status.Failed()) {
-                statement->release();
+            if (cachedStatement) {
+                statement->release();  // the connection keeps it prepared
+            } else {
+                FbStatus status;
+                statement->free(status.get());  // releases the interface on success
+                if (status.Failed()) {
+                    statement->release();
+                }
             }
             statement = nullptr;
         }
     }
 
     IStatement* Prepare() {
-        IAttachment* attachment = connection.Attachment();
-        ITransaction* transaction = connection.Transaction();
+        connection.Attachment();  // throws when not attached
         if (statement && preparedGeneration == connection.Generation()) {
             return statement;
         }
         ReleaseClientObjects();
         const std::string text = ToCp1250(paramCheck ? mapped.text : sql);
-        FbStatus status;
-        IStatement* prepared =
-            attachment->prepare(status.get(), transaction, text.size(), text.c_str(),
-                                connection.Dialect(), IStatement::PREPARE_PREFETCH_METADATA);
-        status.Check();
-        statement = prepared;
+        statement = connection.Prepare(text, cachedStatement);
         preparedGeneration = connection.Generation();
         return statement;
     }
@@ -131,6 +129,7 @@ struct TQuery::Impl final : FbResourceHolder {
     std::map<std::string, ParamValue> params;  // by upper-case name
 
     IStatement* statement = nullptr;
+    bool cachedStatement = false;  // shared with the connection's cache: released, not freed
     std::uint64_t preparedGeneration = 0;
 
     bool open = false;
