@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <QTest>
+
 #include "base/MessageBoxes.h"
+#include "gui/mainwindow/FMain.h"
 #include "tests/support/db/HostDatabase.h"
 
 namespace zz::test {
@@ -72,5 +76,48 @@ bool WaitUntil(const std::function<bool()>& done,
 
 // The program folder of this test process (ZAVUZADA_HOME).
 std::string TestHome();
+
+// One fixture database and one set of test boxes per test suite, and the
+// main window a test opens.
+class GuiJobsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        boxes_ = std::make_unique<TestBoxes>();
+        jobs_ = std::make_unique<JobsDatabase>(*boxes_);
+    }
+    static void TearDownTestSuite() {
+        jobs_.reset();
+        boxes_.reset();
+    }
+
+    // Fresh jobs and config.ini; the boxes forget what they showed.
+    static void ResetFixture() {
+        jobs_->ResetJobs();
+        jobs_->WriteConfig();
+        boxes_->Forget();
+    }
+    // The window shown, active and started, with its worker kept suspended.
+    void OpenWindow() {
+        window_ = std::make_unique<TFMain>();
+        window_->KeepWorkerSuspended(true);
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        window_->FormActivate();
+        ASSERT_TRUE(window_->Activated());
+    }
+    // Closes the window, answering its question Yes.
+    void CloseWindow() {
+        if (window_) {
+            boxes_->Answer({true});
+            window_->close();
+            window_.reset();
+        }
+    }
+
+    static inline std::unique_ptr<TestBoxes> boxes_;
+    static inline std::unique_ptr<JobsDatabase> jobs_;
+    std::unique_ptr<TFMain> window_;
+};
 
 }  // namespace zz::test

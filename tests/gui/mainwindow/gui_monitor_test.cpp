@@ -34,31 +34,16 @@ pid_t EndedPid() {
     return pid;
 }
 
-class MonitorTest : public testing::Test {
+class MonitorTest : public GuiJobsTest {
 protected:
-    static void SetUpTestSuite() {
-        boxes_ = new TestBoxes;
-        jobs_ = new JobsDatabase(*boxes_);
-    }
-    static void TearDownTestSuite() {
-        delete jobs_;
-        delete boxes_;
-    }
-
     void SetUp() override {
-        jobs_->ResetJobs();
-        jobs_->WriteConfig();
+        ResetFixture();
         SetLease("", "", "null");
-        boxes_->Forget();
         boxes_->Answer({});
     }
 
     void TearDown() override {
-        if (window_) {
-            boxes_->Answer({true});
-            window_->close();
-            window_.reset();
-        }
+        CloseWindow();
         SetLease("", "", "null");
     }
 
@@ -83,14 +68,7 @@ protected:
     std::string StatusLine() {
         return window_->StatusPanels()->DrawText(1).split('\n').last().toStdString();
     }
-
-    static TestBoxes* boxes_;
-    static JobsDatabase* jobs_;
-    std::unique_ptr<TFMain> window_;
 };
-
-TestBoxes* MonitorTest::boxes_ = nullptr;
-JobsDatabase* MonitorTest::jobs_ = nullptr;
 
 TEST_F(MonitorTest, AskedForItRunsNoWorkerAndNamesTheComputerRunningTheJobs) {
     SetLease("serwer-b:4242:0badf00d", "serwer-b", "current_timestamp");

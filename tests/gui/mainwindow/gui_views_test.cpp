@@ -23,35 +23,14 @@ namespace {
 
 constexpr int kPage = TJobTableModel::kPageSize;
 
-class ViewsTest : public testing::Test {
+class ViewsTest : public GuiJobsTest {
 protected:
-    static void SetUpTestSuite() {
-        boxes_ = new TestBoxes;
-        jobs_ = new JobsDatabase(*boxes_);
-    }
-    static void TearDownTestSuite() {
-        delete jobs_;
-        delete boxes_;
-    }
-
     void SetUp() override {
-        jobs_->ResetJobs();
-        jobs_->WriteConfig();
-        boxes_->Forget();
-        window_ = std::make_unique<TFMain>();
-        window_->KeepWorkerSuspended(true);
-        window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        window_->FormActivate();
-        ASSERT_TRUE(window_->Activated());
+        ResetFixture();
+        OpenWindow();
     }
 
-    void TearDown() override {
-        boxes_->Answer({true});
-        window_->close();
-        window_.reset();
-    }
+    void TearDown() override { CloseWindow(); }
 
     // Sent jobs first..last (JOBIDs), in one statement.
     static void AddSent(int first, int last) {
@@ -68,14 +47,7 @@ protected:
             ids.push_back(model->Row(row).jobId);
         return ids;
     }
-
-    static TestBoxes* boxes_;
-    static JobsDatabase* jobs_;
-    std::unique_ptr<TFMain> window_;
 };
-
-TestBoxes* ViewsTest::boxes_ = nullptr;
-JobsDatabase* ViewsTest::jobs_ = nullptr;
 
 TEST_F(ViewsTest, AViewReadsAPageAndMoreAsTheOperatorScrollsToItsEnd) {
     AddSent(11, 10 + 2 * kPage + 50);  // 3 + 450 sent jobs

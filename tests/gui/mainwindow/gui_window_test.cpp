@@ -80,37 +80,16 @@ void OnOtherThread(const std::function<void()>& work) {
     thread.join();
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public GuiJobsTest {
 protected:
-    static void SetUpTestSuite() {
-        boxes_ = new TestBoxes;
-        jobs_ = new JobsDatabase(*boxes_);
-    }
-    static void TearDownTestSuite() {
-        delete jobs_;
-        delete boxes_;
-    }
-
     void SetUp() override {
-        jobs_->ResetJobs();
-        jobs_->WriteConfig();
-        boxes_->Forget();
+        ResetFixture();
         boxes_->Answer({});
-        window_ = std::make_unique<TFMain>();
-        window_->KeepWorkerSuspended(true);
-        window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        window_->FormActivate();
-        ASSERT_TRUE(window_->Activated());
+        OpenWindow();
         TakeWakeUps();
     }
 
-    void TearDown() override {
-        boxes_->Answer({true});
-        window_->close();
-        window_.reset();
-    }
+    void TearDown() override { CloseWindow(); }
 
     TJobGrid* Grid(int page) { return window_->JobGrid(page); }
     void ShowPage(int page) { window_->Pages()->setCurrentIndex(page); }
@@ -120,14 +99,7 @@ protected:
             target = Grid(window_->Pages()->currentIndex());
         QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
     }
-
-    static TestBoxes* boxes_;
-    static JobsDatabase* jobs_;
-    std::unique_ptr<TFMain> window_;
 };
-
-TestBoxes* WindowTest::boxes_ = nullptr;
-JobsDatabase* WindowTest::jobs_ = nullptr;
 
 TEST_F(WindowTest, PagesShowTheRowsAndColumnsOfTheirState) {
     const QString caption =
