@@ -11,6 +11,7 @@
 #include "config/Config.h"
 #include "engine/ExportWorker.h"
 #include "tests/engine/JobEngineFixture.h"
+#include "tests/support/common/WaitUntil.h"
 #include "tests/support/peers/MailParse.h"
 
 namespace zz::test {
@@ -18,17 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 TEST_F(JobEngineTest, UnreachableDatabaseIsReportedEachCycleUntilItReturns) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");

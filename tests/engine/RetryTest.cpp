@@ -21,6 +21,7 @@
 #include "engine/JobTable.h"
 #include "engine/RetryPolicy.h"
 #include "tests/engine/JobEngineFixture.h"
+#include "tests/support/common/WaitUntil.h"
 #include "tests/support/peers/MailParse.h"
 
 namespace zz::test {
@@ -30,17 +31,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr char kMailError[] = "Błąd podczas wysyłania maila, ";
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // A port on 127.0.0.1 that nobody listens on (until a test starts a peer there).
 int ClosedPort() {

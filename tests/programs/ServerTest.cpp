@@ -12,6 +12,7 @@
 #include "config/Config.h"
 #include "tests/programs/ServerProcess.h"
 #include "tests/schema/SchemaFixture.h"
+#include "tests/support/common/WaitUntil.h"
 #include "tests/support/db/HostDatabase.h"
 #include "tests/support/peers/MailParse.h"
 #include "tests/support/peers/PeerProcess.h"
@@ -29,17 +30,6 @@ const char* kJobScript = R"(<?php
 preg_match('/zefo_(\d+)\.dbf$/', $_SERVER['ZEFO_FILEFROMVANT'], $m);
 file_put_contents($_SERVER['GenerateInfo_Dir'] . 'job_' . $m[1] . '.txt', 'job ' . $m[1]);
 )";
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 // Writes config.ini of a program folder through the program's own writer.
 void WriteConfig(const std::string& home, const ConfigValues& values) {
