@@ -12,6 +12,7 @@
 #include "base/Encoding.h"
 #include "db/FbConnection.h"
 #include "db/FbStatus.h"
+#include "db/TcpProbe.h"
 
 namespace zz {
 
@@ -107,6 +108,11 @@ struct FbEventListener::Impl {
     }
 
     void Listen() {
+        // An unreachable host is found in half a second, not after the
+        // client's long connect timeout that would also hold up a stop.
+        if (!ProbeTcp(database.databaseip, 3050, std::chrono::milliseconds(500))) {
+            return;
+        }
         FbConnection connection(database.databaseip + ":" + database.databaseloc,
                                 Trim(database.login), Trim(database.password));
         connection.Attach();

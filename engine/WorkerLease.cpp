@@ -14,6 +14,7 @@
 #include "base/Encoding.h"
 #include "db/FbConnection.h"
 #include "db/Query.h"
+#include "db/TcpProbe.h"
 
 namespace zz {
 
@@ -80,6 +81,7 @@ bool HeldByAnotherWorker(const LeaseHolder& holder) {
 struct WorkerLease::Impl {
     const std::string owner = NewOwner();
     const std::string host = HostName();
+    const std::string databaseip;
     FbConnection connection;
     mutable std::mutex lock;  // the connection and the fields below
     bool held = false;
@@ -90,11 +92,19 @@ struct WorkerLease::Impl {
     std::thread heartbeat;
 
     explicit Impl(const DbSettings& d)
-        : connection(d.databaseip + ":" + d.databaseloc, Trim(d.login), Trim(d.password)) {}
+        : databaseip(d.databaseip),
+          connection(d.databaseip + ":" + d.databaseloc, Trim(d.login), Trim(d.password)) {}
 
     // Under lock.
     bool Renew() {
         try {
+            // A lost host is found in half a second, not after the client's
+            // long connect timeout, which would also hold up a stop.
+            if (!connection.IsAttached() &&
+                !ProbeTcp(databaseip, 3050, std::chrono::milliseconds(500))) {
+                held = false;
+                return false;
+            }
             connection.Attach();
             TQuery query(connection);
             query.SetSql(
