@@ -18,6 +18,7 @@
 #include "base/Encoding.h"
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
+#include "bench/MailBenchSetup.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
 #include "db/DbAdapter.h"
@@ -105,29 +106,8 @@ int main(int argc, char** argv) {
     const int jobs = argc > 1 ? std::atoi(argv[1]) : 200;
     const int wakeRounds = argc > 2 ? std::atoi(argv[2]) : 50;
 
-    zz::test::TempFolder home("zz-bench-jobs");
-    std::filesystem::create_directories(home.Path() + "plugins");
-    std::filesystem::create_directories(home.Path() + "php");
-    std::filesystem::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_script.php",
-                               home.Path() + "plugins/sample_script.php");
-    setenv("ZAVUZADA_HOME", home.Path().c_str(), 1);
-    setenv("ZAVUZADA_EVENT_NAME", ("/zz-bench-" + std::to_string(getpid())).c_str(), 1);
-    if (!getenv("ZAVUZADA_GENERATOR")) {
-        setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
-    }
-
-    HostDatabase db("bench-jobs");
-    zz::test::InstallSchema(db);
-    zz::test::SmtpPeer smtp;
-    zz::ConfigValues values = zz::AppConfig().Values();
-    values.smtpsrv = "127.0.0.1";
-    values.smtpport = smtp.Port();
-    values.smtpfrom = "serwer@hurtpol.example";
-    zz::AppConfig().SetValues(values);
-    db.Exec(
-        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
-        "ftp_user, ftp_pass, zip, konmode) values(1, 'WZ', 'sample_script.php', 'sfEMail', "
-        "'odbiorca@klient.example', ' ', 0, ' ', ' ', 'N', 'kmOdb')");
+    zz::bench::MailBenchSetup setup("jobs");
+    HostDatabase& db = setup.db;
     TimingLink link;
     zz::EventLog::Instance().Attach(&link);
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/EventLog.h"
+#include "bench/MailBenchSetup.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
 #include "engine/ExportWorker.h"
@@ -91,31 +92,11 @@ std::int64_t SentFrom(HostDatabase& db, int first) {
 
 // One history size in this process; prints "result history ms/job refresh-ms rss-kb".
 int RunOne(int argc, char** argv, int history, int jobs) {
-    zz::test::TempFolder home("zz-bench-window");
-    std::filesystem::create_directories(home.Path() + "plugins");
-    std::filesystem::create_directories(home.Path() + "php");
-    std::filesystem::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_script.php",
-                               home.Path() + "plugins/sample_script.php");
-    setenv("ZAVUZADA_HOME", home.Path().c_str(), 1);
-    setenv("ZAVUZADA_EVENT_NAME", ("/zz-bench-window-" + std::to_string(getpid())).c_str(), 1);
-    if (!getenv("ZAVUZADA_GENERATOR"))
-        setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
+    zz::bench::MailBenchSetup setup("window");
+    HostDatabase& db = setup.db;
+    zz::AppConfig().SaveConfig("config.ini");  // the window loads it again
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-
-    HostDatabase db("bench-window");
-    zz::test::InstallSchema(db);
-    zz::test::SmtpPeer smtp;
-    zz::ConfigValues values = zz::AppConfig().Values();
-    values.smtpsrv = "127.0.0.1";
-    values.smtpport = smtp.Port();
-    values.smtpfrom = "serwer@hurtpol.example";
-    zz::AppConfig().SetValues(values);
-    zz::AppConfig().SaveConfig("config.ini");  // the window loads it again
-    db.Exec(
-        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
-        "ftp_user, ftp_pass, zip, konmode) values(1, 'WZ', 'sample_script.php', 'sfEMail', "
-        "'odbiorca@klient.example', ' ', 0, ' ', ' ', 'N', 'kmOdb')");
     const auto insertStart = Clock::now();
     InsertHistory(db, history);
     const double insertMs = Ms(Clock::now() - insertStart);
