@@ -219,7 +219,9 @@ void TExportJob::GenerateInto(const std::string& dir) {
     if (!Load(true)) {
         throw Error(ErrMsg_);
     }
-    const std::string scratch = Dir();  // made by the load, not used here
+    // The load made a working folder that is not used here; kept documents of
+    // a job waiting for another delivery attempt stay where they are.
+    const std::string scratch = KeptDocuments_ ? std::string() : Dir();
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
     std::string target = std::filesystem::absolute(dir, ignored).lexically_normal().string();
@@ -227,7 +229,9 @@ void TExportJob::GenerateInto(const std::string& dir) {
         target += '/';
     }
     record_->SetDir(target);
-    DeleteTree(scratch);
+    if (!scratch.empty()) {
+        DeleteTree(scratch);
+    }
     NoFooter_ = GetCfgValue("VEX_NOFTR") == "T";
     GenerateDocuments();
     AppendFooter();

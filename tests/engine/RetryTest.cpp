@@ -17,6 +17,7 @@
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "db/Query.h"
+#include "engine/ExportJob.h"
 #include "engine/ExportWorker.h"
 #include "engine/JobTable.h"
 #include "engine/RetryPolicy.h"
@@ -247,6 +248,23 @@ TEST_F(RetryTest, RequeueStartsTheAttemptsAnew) {
     EXPECT_EQ(Status(job), "ejsIdle");
     EXPECT_EQ(Attempts(job), 0);
     EXPECT_TRUE(NextTryIsNull(job));
+}
+
+// A dry run of a job that waits for another attempt writes into its own
+// folder and leaves the kept documents of the real delivery alone.
+TEST_F(RetryTest, DryRunLeavesTheKeptDocumentsOfAWaitingJob) {
+    AddModule(1, "WZ", "counted.php", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    db_->Exec("update vex_job set status='ejsDone', attempts=1 where jobid=" + std::to_string(job));
+    fs::create_directories(Kept(job));
+    std::ofstream(Kept(job) + "/kept.txt") << "z pierwszej próby";
+
+    const std::string dry = home_->Path() + "dry/";
+    TExportJob(job).GenerateInto(dry);
+
+    EXPECT_EQ(FilesIn(Kept(job)), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(FilesIn(dry), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(Status(job), "ejsDone");
 }
 
 TEST(RetryPolicy, DelaysDoubleUpToAnHourAndTheLimitIsAWholeNumber) {
