@@ -14,9 +14,6 @@ namespace zz {
 
 namespace {
 
-constexpr int kFirebirdPort = 3050;
-constexpr std::chrono::milliseconds kProbeTimeout{500};
-
 std::string MessageOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -30,9 +27,7 @@ std::string MessageOf(std::exception_ptr failure) {
 }  // namespace
 
 TDbAdapter::TDbAdapter(DbSettings settings)
-    : settings_(std::move(settings)),
-      connection_(std::make_unique<FbConnection>(settings_.databaseip + ":" + settings_.databaseloc,
-                                                 Trim(settings_.login), Trim(settings_.password))) {
+    : settings_(std::move(settings)), connection_(std::make_unique<FbConnection>(settings_)) {
     connection_->SetKept(true);
 }
 
@@ -61,8 +56,9 @@ bool TDbAdapter::Connect() {
         if (ip == "ERR") {
             throw Error("Brak adresu IP bazy danych");
         }
-        if (!ProbeTcp(ip, kFirebirdPort, kProbeTimeout)) {
-            throw Error("Nie można połączyć się z hostem=[" + ip + ":3050]");
+        if (!ProbeDatabaseHost(ip)) {
+            throw Error("Nie można połączyć się z hostem=[" + ip + ":" +
+                        std::to_string(kFirebirdPort) + "]");
         }
         connection_->Attach();
     } catch (...) {

@@ -62,6 +62,10 @@ FbConnection::FbConnection(std::string databaseName, std::string user, std::stri
       user_(std::move(user)),
       password_(std::move(password)) {}
 
+FbConnection::FbConnection(const DbSettings& settings)
+    : FbConnection(settings.databaseip + ":" + settings.databaseloc, Trim(settings.login),
+                   Trim(settings.password)) {}
+
 FbConnection::~FbConnection() {
     try {
         Detach();

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/DbSettings.h"
+
 namespace Firebird {
 class IAttachment;
 class IMaster;
@@ -35,6 +37,8 @@ public:
     // databaseName is "host:path"; user and password are sent as they are
     // (the only two items of the attachment: no character set, so NONE).
     FbConnection(std::string databaseName, std::string user, std::string password);
+    // "ip:location" of the settings, user and password trimmed.
+    explicit FbConnection(const DbSettings& settings);
     ~FbConnection();  // detaches quietly when still attached
     FbConnection(const FbConnection&) = delete;
     FbConnection& operator=(const FbConnection&) = delete;

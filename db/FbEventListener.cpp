@@ -110,11 +110,10 @@ struct FbEventListener::Impl {
     void Listen() {
         // An unreachable host is found in half a second, not after the
         // client's long connect timeout that would also hold up a stop.
-        if (!ProbeTcp(database.databaseip, 3050, std::chrono::milliseconds(500))) {
+        if (!ProbeDatabaseHost(database.databaseip)) {
             return;
         }
-        FbConnection connection(database.databaseip + ":" + database.databaseloc,
-                                Trim(database.login), Trim(database.password));
+        FbConnection connection(database);
         connection.Attach();
         const std::string name = ToCp1250(eventName);
         std::vector<unsigned char> block = EventBlock(name);

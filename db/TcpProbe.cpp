@@ -72,6 +72,10 @@ unsigned long TcpProbeCount() {
     return probeCount.load();
 }
 
+bool ProbeDatabaseHost(const std::string& host) {
+    return ProbeTcp(host, kFirebirdPort, kDatabaseProbeTimeout);
+}
+
 bool ProbeTcp(const std::string& host, int port, std::chrono::milliseconds timeout) {
     ++probeCount;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

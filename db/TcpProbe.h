@@ -8,6 +8,12 @@ namespace zz {
 
 bool ProbeTcp(const std::string& host, int port, std::chrono::milliseconds timeout);
 
+// The database server's port, and the time its host has to answer a probe
+// before anything waits for the client's much longer connect timeout.
+inline constexpr int kFirebirdPort = 3050;
+inline constexpr std::chrono::milliseconds kDatabaseProbeTimeout{500};
+bool ProbeDatabaseHost(const std::string& host);
+
 // How many probes this process has made (lets tests see that none was made).
 unsigned long TcpProbeCount();
 

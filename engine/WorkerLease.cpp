@@ -35,12 +35,16 @@ std::string NewOwner() {
     return HostName() + ":" + std::to_string(::getpid()) + ":" + part;
 }
 
+// The oldest heartbeat of a live lease, on the database server's clock.
+std::string LiveSince() {
+    return "current_timestamp - " + std::to_string(WorkerLease::kLeaseExpiry.count()) + ".0/86400";
+}
+
 }  // namespace
 
 LeaseHolder ReadLeaseHolder(TQuery& query) {
-    query.SetSql("select owner, host, case when owner<>'' and beat >= current_timestamp - " +
-                 std::to_string(WorkerLease::kLeaseExpiry.count()) +
-                 ".0/86400 then 1 else 0 end as live from vex_worker where id=1");
+    query.SetSql("select owner, host, case when owner<>'' and beat >= " + LiveSince() +
+                 " then 1 else 0 end as live from vex_worker where id=1");
     query.Open();
     LeaseHolder holder;
     if (!query.Eof()) {
@@ -91,17 +95,14 @@ struct WorkerLease::Impl {
     std::condition_variable wake;
     std::thread heartbeat;
 
-    explicit Impl(const DbSettings& d)
-        : databaseip(d.databaseip),
-          connection(d.databaseip + ":" + d.databaseloc, Trim(d.login), Trim(d.password)) {}
+    explicit Impl(const DbSettings& d) : databaseip(d.databaseip), connection(d) {}
 
     // Under lock.
     bool Renew() {
         try {
             // A lost host is found in half a second, not after the client's
             // long connect timeout, which would also hold up a stop.
-            if (!connection.IsAttached() &&
-                !ProbeTcp(databaseip, 3050, std::chrono::milliseconds(500))) {
+            if (!connection.IsAttached() && !ProbeDatabaseHost(databaseip)) {
                 held = false;
                 return false;
             }
@@ -109,9 +110,8 @@ struct WorkerLease::Impl {
             TQuery query(connection);
             query.SetSql(
                 "update vex_worker set owner=:owner, host=:host, beat=current_timestamp "
-                "where id=1 and (owner=:owner2 or owner='' or beat is null or "
-                "beat < current_timestamp - " +
-                std::to_string(kLeaseExpiry.count()) + ".0/86400)");
+                "where id=1 and (owner=:owner2 or owner='' or beat is null or beat < " +
+                LiveSince() + ")");
             query.ParamText("owner", owner);
             query.ParamText("host", host);
             query.ParamText("owner2", owner);
@@ -199,10 +199,6 @@ void WorkerLease::Release() {
 std::string WorkerLease::ActiveHost() const {
     std::lock_guard guard(impl_->lock);
     return impl_->activeHost;
-}
-
-const std::string& WorkerLease::Owner() const {
-    return impl_->owner;
 }
 
 }  // namespace zz

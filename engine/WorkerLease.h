@@ -49,8 +49,6 @@ public:
     void Release();
     // The computer named by the lease row as read by the last Acquire.
     std::string ActiveHost() const;
-    // This worker's identity in the row: computer, process and a random part.
-    const std::string& Owner() const;
 
 private:
     struct Impl;

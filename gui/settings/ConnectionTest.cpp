@@ -8,13 +8,6 @@
 #include "db/TcpProbe.h"
 
 namespace zz {
-namespace {
-
-constexpr int kFirebirdPort = 3050;
-constexpr std::chrono::milliseconds kProbeTimeout{500};
-
-}  // namespace
-
 std::string MissingConnectionData(const ConnectionTestInput& input) {
     const struct {
         const std::string* value;
@@ -32,7 +25,7 @@ std::string MissingConnectionData(const ConnectionTestInput& input) {
 
 double TestDatabaseConnection(const ConnectionTestInput& input) {
     const std::string host = Trim(input.server);
-    if (!ProbeTcp(host, kFirebirdPort, kProbeTimeout))
+    if (!ProbeDatabaseHost(host))
         throw Error("Nie można połączyć się z hostem=[" + host + ":" +
                     std::to_string(kFirebirdPort) + "]");
     FbConnection connection(input.server + ":" + input.location, Trim(input.user),
