@@ -20,6 +20,7 @@
 #include "db/TcpProbe.h"
 #include "db/schema/EmbeddedResources.h"
 #include "db/schema/ResPatches.h"
+#include "delivery/CurlTls.h"
 #include "engine/ExportJob.h"
 #include "programs/zavuzada-server/LogBoxes.h"
 
@@ -82,21 +83,24 @@ struct ModuleServers {
     int smtpPort = 0;
     std::string ftpHost;
     int ftpPort = 0;
+    TlsLevel smtpTls = kSmtpTlsDefault;  // a port of 0 means the level's default port
+    TlsLevel ftpTls = kFtpTlsDefault;
 };
 
 std::vector<ModuleServers> ReadModules(TDbAdapter& adapter) {
     TQuery& q = adapter.Query;
     q.SetSql(
         "select modid, kon, dokmask, sendform, smtp_dedicated, smtp_host, smtp_port, ftp_host, "
-        "ftp_port from vex_mod order by modid");
+        "ftp_port, smtp_tls, ftp_tls from vex_mod order by modid");
     q.Open();
     std::vector<ModuleServers> modules;
     for (; !q.Eof(); q.Next()) {
-        modules.push_back({q.AsInteger("modid"), q.AsInteger("kon"), Trim(q.AsString("dokmask")),
-                           Trim(q.AsString("sendform")), q.AsString("smtp_dedicated") == "T",
-                           Trim(q.AsString("smtp_host")),
-                           static_cast<int>(q.AsInteger("smtp_port")), Trim(q.AsString("ftp_host")),
-                           static_cast<int>(q.AsInteger("ftp_port"))});
+        modules.push_back(
+            {q.AsInteger("modid"), q.AsInteger("kon"), Trim(q.AsString("dokmask")),
+             Trim(q.AsString("sendform")), q.AsString("smtp_dedicated") == "T",
+             Trim(q.AsString("smtp_host")), static_cast<int>(q.AsInteger("smtp_port")),
+             Trim(q.AsString("ftp_host")), static_cast<int>(q.AsInteger("ftp_port")),
+             StoredTlsLevel(q.AsString("smtp_tls")), StoredTlsLevel(q.AsString("ftp_tls"))});
     }
     q.Close();
     return modules;
@@ -188,12 +192,14 @@ int CheckCommand() {
             const std::string name = "moduł " + std::to_string(m.modid) + " (kontrahent " +
                                      std::to_string(m.kon) + ", " + m.dokmask + ")";
             if (m.sendform == "sfFtp") {
-                ok &= CheckServer(name + " FTP", m.ftpHost, m.ftpPort, 21);
+                ok &= CheckServer(name + " FTP", m.ftpHost, m.ftpPort,
+                                  TlsDefaultPort(TlsProtocol::Ftp, m.ftpTls));
             } else if (m.ownSmtp) {
-                ok &= CheckServer(name + " SMTP", m.smtpHost, m.smtpPort, 25);
+                ok &= CheckServer(name + " SMTP", m.smtpHost, m.smtpPort,
+                                  TlsDefaultPort(TlsProtocol::Smtp, m.smtpTls));
             } else {
                 ok &= CheckServer(name + " SMTP (konto globalne)", config.smtpsrv, config.smtpport,
-                                  25);
+                                  TlsDefaultPort(TlsProtocol::Smtp, config.smtptls));
             }
         }
     } catch (const std::exception& e) {
