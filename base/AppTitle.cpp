@@ -28,12 +28,16 @@ void ClearAppTitle() {
     SetAppTitle(std::string());
 }
 
-std::string ProgramCaption() {
-    char version[64];
-    std::snprintf(version, sizeof version, "%d.%d.%d.%d", ZAVUZADA_VERSION_MAJOR + 0,
+std::string GetFileVersionString() {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", ZAVUZADA_VERSION_MAJOR + 0,
                   ZAVUZADA_VERSION_MINOR + 0, ZAVUZADA_VERSION_PATCH + 0,
                   ZAVUZADA_VERSION_TWEAK + 0);
-    return std::string("Serwer ZavuzaDa - Vantor Export wer. ") + version;
+    return text;
+}
+
+std::string ProgramCaption() {
+    return "Serwer ZavuzaDa - Vantor Export wer. " + GetFileVersionString();
 }
 
 }  // namespace zz

@@ -9,6 +9,10 @@ std::string AppTitle();
 void SetAppTitle(const std::string& title);
 void ClearAppTitle();
 
+// The program's version as four numbers joined by points ("1.0.0.3"),
+// compiled in from the project version.
+std::string GetFileVersionString();
+
 // "Serwer ZavuzaDa - Vantor Export wer. a.b.c.d": the caption the window
 // shows and the title the headless server sets for its footers.
 std::string ProgramCaption();

@@ -88,7 +88,6 @@ struct FbEventListener::Impl {
     std::string eventName;
     std::function<void()> onEvent;
     std::atomic<bool> stop{false};
-    std::atomic<bool> listening{false};
     EventCallback callback;
     std::mutex stopLock;
     std::condition_variable stopped;
@@ -101,7 +100,6 @@ struct FbEventListener::Impl {
             } catch (const std::exception&) {
                 // The attachment failed or went away: made anew below.
             }
-            listening = false;
             std::unique_lock guard(stopLock);
             stopped.wait_for(guard, kRetryDelay, [this] { return stop.load(); });
         }
@@ -139,7 +137,6 @@ struct FbEventListener::Impl {
             events = FbRef<Firebird::IEvents>(connection.Attachment()->queEvents(
                 status.get(), &callback, static_cast<unsigned>(block.size()), block.data()));
             status.Check();
-            listening = true;
             // The first callback of a registration reports the current count.
             while (!stop && !callback.Wait(kPingInterval, block, stop)) {
                 FbStatus ping;
@@ -171,10 +168,6 @@ FbEventListener::~FbEventListener() {
     impl_->stopped.notify_all();
     impl_->callback.Interrupt();
     impl_->thread.join();
-}
-
-bool FbEventListener::Listening() const {
-    return impl_->listening;
 }
 
 }  // namespace zz

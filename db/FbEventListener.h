@@ -20,9 +20,6 @@ public:
     FbEventListener(const FbEventListener&) = delete;
     FbEventListener& operator=(const FbEventListener&) = delete;
 
-    // True while the events are registered on a live attachment.
-    bool Listening() const;
-
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

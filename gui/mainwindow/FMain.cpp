@@ -27,7 +27,6 @@
 
 namespace zz {
 
-const char* const TFMain::kCaptionPrefix = "Serwer ZavuzaDa - Vantor Export wer. ";
 const char* const TFMain::kCloseQuestion = "Czy jesteś pewien, że chcesz zamknąć aplikację?";
 const char* const TFMain::kMonitorStatusPrefix = "Tryb monitora: ";
 

@@ -37,7 +37,6 @@ public:
     static constexpr int kJobPages = 4;
     static constexpr int kClientWidth = 870;
     static constexpr int kClientHeight = 630;
-    static const char* const kCaptionPrefix;
     static const char* const kCloseQuestion;
 
     enum class Mode { Server, Monitor };

@@ -25,7 +25,6 @@
 #include "gui/mainwindow/MainWindowLinkQt.h"
 #include "gui/mainwindow/StatusPanels.h"
 #include "gui/mainwindow/Terminator.h"
-#include "gui/mainwindow/Version.h"
 
 namespace zz {
 
@@ -55,8 +54,7 @@ void TFMain::FormCreate() {
     PageChanged();
     grids_[2]->setFocus();
 
-    const QString caption =
-        QString::fromUtf8(kCaptionPrefix) + QString::fromStdString(GetFileVersionString());
+    const QString caption = QString::fromStdString(ProgramCaption());
     setWindowTitle(caption);
     tray_->setToolTip(caption);
     SetAppTitle(caption.toStdString());
