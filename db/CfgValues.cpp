@@ -1,4 +1,4 @@
-// GetCfgValue / SetCfgValue: the host's MAT_CFG parameters, one adapter per call.
+// GetCfgValue / SetCfgValue: the host's MAT_CFG parameters.
 #include "base/Encoding.h"
 #include "db/DbAdapter.h"
 
@@ -7,6 +7,10 @@ namespace zz {
 std::string GetCfgValue(const DbSettings& database, const std::string& name) {
     TDbAdapter adapter(database);  // its destruction disconnects, also after a failure
     adapter.Connect();             // a failure is logged by the adapter; the query then fails
+    return GetCfgValue(adapter, name);
+}
+
+std::string GetCfgValue(TDbAdapter& adapter, const std::string& name) {
     TQuery& query = adapter.Query;
     query.SetSql("select wartosc from mat_cfg where parametr=:parametr");
     query.ParamText("parametr", name);

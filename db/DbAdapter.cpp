@@ -73,6 +73,9 @@ bool TDbAdapter::Connect() {
 }
 
 void TDbAdapter::Disconnect() {
+    if (!connection_->IsAttached()) {
+        return;  // nothing attached, nothing to end or to report
+    }
     try {
         // Kept for the next unit of work: only its transaction ends.
         const bool keep = connection_->WillKeep();
@@ -95,7 +98,9 @@ void TDbAdapter::Commit(OnFailure onFailure) {
     try {
         AddLog("Zatwierdzam zmiany do bazy danych", 'L');
         connection_->Attachment();  // a closed connection has nothing to commit: an error
-        connection_->CommitRetaining();
+        // Ended, not retained: under read committed the next statement's new
+        // transaction sees the same, and the server need not keep this one.
+        connection_->Commit();
         LogOk("Zatwierdzono zmiany do bazy danych");
     } catch (...) {
         LogError("TDBAdapter",
@@ -109,7 +114,7 @@ void TDbAdapter::Rollback() {
     try {
         AddLog("Wycofuję niezatwierdzone zmiany z bazy danych", 'L');
         connection_->Attachment();
-        connection_->RollbackRetaining();
+        connection_->Rollback();
         LogOk("Wycofano niezatwierdzone zmiany do bazy danych");
     } catch (...) {
         LogError("TDBAdapter", "Błąd wycofywania niezatwierdzonych zmian z bazy danych: " +

@@ -26,8 +26,9 @@ public:
     // What Commit does after logging its failure: swallow it (the adapter's
     // own operations never throw) or pass it on to a caller that must know.
     enum class OnFailure { Log, LogAndThrow };
-    void Commit(OnFailure onFailure = OnFailure::Log);  // commit retaining
-    void Rollback();                                    // rollback retaining
+    // Both end the transaction; the next statement starts another.
+    void Commit(OnFailure onFailure = OnFailure::Log);
+    void Rollback();
 
     bool Silent = false;
 
@@ -43,8 +44,10 @@ public:
     TQuery DetailQuery{*this};
 };
 
-// Parameters of the host's MAT_CFG table; each call uses its own adapter.
+// Parameters of the host's MAT_CFG table; each call uses its own adapter,
+// or the unit of work of a connected one.
 std::string GetCfgValue(const DbSettings& database, const std::string& name);
+std::string GetCfgValue(TDbAdapter& adapter, const std::string& name);
 void SetCfgValue(const DbSettings& database, const std::string& name, const std::string& value);
 
 }  // namespace zz

@@ -13,6 +13,13 @@ namespace zz {
 
 using namespace Firebird;
 
+namespace {
+
+const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                              isc_tpb_nowait};
+
+}  // namespace
+
 FbStatus::FbStatus() : status_(FbConnection::Master()->getStatus()), wrapper_(status_) {}
 
 FbStatus::~FbStatus() {
@@ -90,14 +97,17 @@ bool FbConnection::AttachKept() {
         if (kept.attachment == nullptr) {
             return false;
         }
-        // A server restart or a cut network since it was kept: drop it.
-        PooledAttachment dead = kept;
+        // The unit of work's transaction starts here: it is the first thing
+        // the unit needs and shows at once whether the attachment still
+        // lives (a server restart or a cut network since it was kept).
         FbStatus status;
-        kept.attachment->ping(status.get());
+        ITransaction* transaction =
+            kept.attachment->startTransaction(status.get(), sizeof kTpb, kTpb);
         if (status.Failed()) {
-            EndAttachment(dead);
+            EndAttachment(kept);
             continue;
         }
+        transaction_ = transaction;
         attachment_ = kept.attachment;
         dialect_ = kept.dialect;
         statements_ = std::move(kept.statements);
@@ -189,10 +199,8 @@ IAttachment* FbConnection::Attachment() {
 ITransaction* FbConnection::Transaction() {
     IAttachment* attachment = Attachment();
     if (!transaction_) {
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_nowait};
         FbStatus status;
-        ITransaction* transaction = attachment->startTransaction(status.get(), sizeof tpb, tpb);
+        ITransaction* transaction = attachment->startTransaction(status.get(), sizeof kTpb, kTpb);
         status.Check();
         transaction_ = transaction;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // One Firebird attachment with its one transaction, over the client's OO API.
 // The transaction (read_committed, rec_version, nowait) starts by itself with
-// the first statement and stays open across retaining commits until Detach.
+// the first statement; a full commit or rollback ends it, the retaining forms
+// keep it open until Detach.
 // Every client error is raised as zz::Error carrying the client's own text.
 #include <cstdint>
 #include <map>
@@ -48,8 +49,8 @@ public:
     // Kept connections hand their attachment to the attachment pool at Detach
     // (after ending the transaction) and take a live one from it at Attach.
     void SetKept(bool kept) { kept_ = kept; }
-    // Takes a kept attachment that answers a ping; false when there is none
-    // (then Attach makes a new one).
+    // Takes a kept attachment that can start a transaction (left active for
+    // the unit of work); false when there is none (then Attach makes a new one).
     bool AttachKept();
     // Detach will hand the attachment to the pool instead of ending it.
     bool WillKeep() const { return kept_ && attachment_ != nullptr; }

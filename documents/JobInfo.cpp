@@ -103,17 +103,24 @@ std::string FirmValue(TQuery& query, const char* parameter) {
 const std::span<const JobInfoField> kJobInfoModuleFields(kModule);
 const std::span<const JobInfoField> kJobInfoFirmFields(kFirm);
 
-bool LoadJobInfo(TJobInfo& info, std::int32_t jobId) {
+namespace {
+
+// Over the unit of work of shared, or over an adapter of its own when null.
+bool LoadJobInfo(TDbAdapter* shared, TJobInfo& info, std::int32_t jobId) {
     const std::string job = std::to_string(jobId);
     AddLog("Ładowanie dodatkowych danych dla JobID=[" + job + "]", 'L');
-    std::unique_ptr<TDbAdapter> db;
+    std::unique_ptr<TDbAdapter> own;
     bool loaded = false;
     try {
-        db = std::make_unique<TDbAdapter>(ConfiguredDatabase());
-        if (!db->Connect()) {
-            throw Error(
-                "Przerywam odczytywanie dodatkowych danych dla zadania z powodu problemu z "
-                "połączeniem do bazy danych");
+        TDbAdapter* db = shared;
+        if (db == nullptr) {
+            own = std::make_unique<TDbAdapter>(ConfiguredDatabase());
+            if (!own->Connect()) {
+                throw Error(
+                    "Przerywam odczytywanie dodatkowych danych dla zadania z powodu problemu z "
+                    "połączeniem do bazy danych");
+            }
+            db = own.get();
         }
         TQuery& query = db->Query;
         query.SetSql(kModuleSql);
@@ -146,8 +153,18 @@ bool LoadJobInfo(TJobInfo& info, std::int32_t jobId) {
         LogError("TJobInfo",
                  "Błąd ładowania dodatkowych danych dla JobID=[" + job + "], " + e.what());
     }
-    db.reset();
+    own.reset();
     return loaded;
+}
+
+}  // namespace
+
+bool LoadJobInfo(TJobInfo& info, std::int32_t jobId) {
+    return LoadJobInfo(nullptr, info, jobId);
+}
+
+bool LoadJobInfo(TDbAdapter& db, TJobInfo& info, std::int32_t jobId) {
+    return LoadJobInfo(&db, info, jobId);
 }
 
 }  // namespace zz

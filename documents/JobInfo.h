@@ -8,6 +8,8 @@
 
 namespace zz {
 
+class TDbAdapter;  // db/DbAdapter.h
+
 enum class JobInfoKind : std::uint8_t { ShortString, Int32, Flag };
 
 // One field of TJobInfo with where it comes from: a column of the module
@@ -29,5 +31,7 @@ extern const std::span<const JobInfoField> kJobInfoFirmFields;
 // Fills `info` (passed all zero) for one job. Returns false after logging the
 // failure ("TJobInfo"); never throws. Fields filled before a failure stay.
 bool LoadJobInfo(TJobInfo& info, std::int32_t jobId);
+// The same within the unit of work of db, which is connected.
+bool LoadJobInfo(TDbAdapter& db, TJobInfo& info, std::int32_t jobId);
 
 }  // namespace zz

@@ -119,21 +119,25 @@ void LoadOfe(TDbAdapter& db, ExDok& dok, const std::string& symbol) {
     rec.Ofp = LoadPositions<TExOfp>(db.Query, db.DetailQuery, kExOfp, dok.Storage());
 }
 
-}  // namespace
-
-bool LoadDokument(ExDok& dok, const std::string& symbol, const std::string& dbfFile) {
+// Over the unit of work of shared, or over an adapter of its own when null.
+bool LoadDokument(TDbAdapter* shared, ExDok& dok, const std::string& symbol,
+                  const std::string& dbfFile) {
     AddLog("Ładowanie dokumentu o symbolu=[" + symbol + "]", 'L');
     dok.Clear();
     // Created outside the try block: the adapter disconnects (and logs that)
     // after the failure line, not before it.
-    std::unique_ptr<TDbAdapter> db;
+    std::unique_ptr<TDbAdapter> own;
     bool loaded = false;
     try {
-        db = std::make_unique<TDbAdapter>(ConfiguredDatabase());
-        if (!db->Connect()) {
-            throw Error(
-                "Przerywam odczytywanie dokumentu z powodu problemu z połączeniem do bazy "
-                "danych");
+        TDbAdapter* db = shared;
+        if (db == nullptr) {
+            own = std::make_unique<TDbAdapter>(ConfiguredDatabase());
+            if (!own->Connect()) {
+                throw Error(
+                    "Przerywam odczytywanie dokumentu z powodu problemu z połączeniem do bazy "
+                    "danych");
+            }
+            db = own.get();
         }
         const DokKlasaLookup klasa = GetDokumentKlasa(db->Query, symbol);
         dok.Rec().DokKlasa = klasa.code;
@@ -156,8 +160,19 @@ bool LoadDokument(ExDok& dok, const std::string& symbol, const std::string& dbfF
         LogError("TFVDok.Load",
                  "Błąd podczas ładowania dokumentu o symbolu=[" + symbol + "]: " + e.what());
     }
-    db.reset();
+    own.reset();
     return loaded;
+}
+
+}  // namespace
+
+bool LoadDokument(ExDok& dok, const std::string& symbol, const std::string& dbfFile) {
+    return LoadDokument(nullptr, dok, symbol, dbfFile);
+}
+
+bool LoadDokument(TDbAdapter& db, ExDok& dok, const std::string& symbol,
+                  const std::string& dbfFile) {
+    return LoadDokument(&db, dok, symbol, dbfFile);
 }
 
 bool LoadDokument(ExDok& dok, const std::string& symbol) {

@@ -15,6 +15,7 @@
 #include "delivery/TExportSenderFtp.h"
 #include "delivery/TExportSenderMail.h"
 #include "engine/GenerationRecord.h"
+#include "engine/JobModule.h"
 #include "engine/JobTable.h"
 #include "engine/RetryFolder.h"
 #include "engine/RetryPolicy.h"
@@ -30,17 +31,6 @@ std::string Id(int jobId) {
 }
 
 }  // namespace
-
-SendKind SendKindOf(const std::string& sendForm, const std::string& zip) {
-    const bool packed = zip == "T";
-    if (sendForm == "sfFtp") {
-        return packed ? skFtpZip : skFtp;
-    }
-    if (sendForm == "sfEMail") {
-        return packed ? skEMailZip : skEMail;
-    }
-    return skEMail;
-}
 
 std::string FooterText() {
     return "\r\n" + std::string(87, '-') + "\r\n*** " + AppTitle() +
@@ -80,27 +70,17 @@ bool TExportJob::Load(bool anyState) {
         JobState_ = state.value_or(ejsIdle);
         Attempts_ = head.attempts;
 
-        q.SetSql(
-            "select modid, plugname, sendform, zip, smtp_tls, ftp_tls\r\nfrom vex_mod\r\n"
-            "where kon=:kon and dokmask containing substring(:dok from 1 for 2)");
-        q.ParamInt("kon", head.kon);
-        q.ParamText("dok", symbol);
-        q.Open();
-        q.FetchAll();
-        if (q.RecordCount() == 0) {
-            throw Error("Nie znaleziono wtyczki, " + Id(JobId_));
-        }
-        if (q.RecordCount() > 1) {
-            throw Error("Do tego zadania pasuje więcj niż jedna wtyczka, " + Id(JobId_));
-        }
-        ModId_ = static_cast<int>(q.AsInteger("modid"));
-        PlugName_ = Trim(q.AsString("plugname"));
+        const JobModule module = SelectJobModule(q, head.kon, symbol, JobId_);
+        ModId_ = module.modId;
+        PlugName_ = module.plugName;
         PrepareGenerator(PlugName_);  // the child gets ready while the document loads
-        record_->SetSendKind(SendKindOf(q.AsString("sendform"), q.AsString("zip")));
-        Tls_ = ModuleTls::FromColumns(Trim(q.AsString("smtp_tls")), Trim(q.AsString("ftp_tls")));
-        q.Close();
+        record_->SetSendKind(module.sendKind);
+        Tls_ = module.tls;
+        // One unit of work reads all the job needs, the footer setting too.
+        NoFooter_ = GetCfgValue(adapter_, "VEX_NOFTR") == "T";
 
-        const bool loaded = record_->LoadJobInfo(JobId_) && record_->LoadDokument(symbol, JobId_);
+        const bool loaded = record_->LoadJobInfo(adapter_, JobId_) &&
+                            record_->LoadDokument(adapter_, symbol, JobId_);
         record_->TakeDokument();
         if (JobState_ == ejsDone && Attempts_ > 0 && HasKeptDocuments(JobId_)) {
             // Another attempt delivers the documents of the first one as they were.
@@ -232,7 +212,6 @@ void TExportJob::GenerateInto(const std::string& dir) {
     if (!scratch.empty()) {
         DeleteTree(scratch);
     }
-    NoFooter_ = GetCfgValue("VEX_NOFTR") == "T";
     GenerateDocuments();
     AppendFooter();
 }
@@ -255,16 +234,19 @@ void TExportJob::GenerateDocuments() {
 }
 
 void TExportJob::AppendFooter() {
-    if (NoFooter_.value_or(false)) {
-        return;
+    if (!NoFooter_.value_or(false)) {
+        zz::AppendFooter(Dir());
     }
+}
+
+void AppendFooter(const std::string& dir) {
     const std::string footer = ToCp1250(FooterText());
-    for (const std::string& name : ListFiles(Dir(), "*")) {
+    for (const std::string& name : ListFiles(dir, "*")) {
         const auto dot = name.rfind('.');
         if (dot == std::string::npos || name.substr(dot) != ".txt") {
             continue;
         }
-        const std::string path = Dir() + name;
+        const std::string path = dir + name;
         std::FILE* f = std::fopen(path.c_str(), "ab");
         if (!f) {
             throw Error(SystemErrorText());

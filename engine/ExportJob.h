@@ -11,15 +11,12 @@
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "delivery/ModuleTls.h"
+#include "engine/JobModule.h"
 #include "engine/JobState.h"
 
 namespace zz {
 
 class GenerationRecord;
-
-enum SendKind : std::uint8_t { skEMail = 0, skEMailZip = 1, skFtp = 2, skFtpZip = 3 };
-
-SendKind SendKindOf(const std::string& sendForm, const std::string& zip);
 
 class TExportJob {
 public:
@@ -73,5 +70,7 @@ private:
 
 // The text appended to generated ".txt" documents (UTF-8; written as Windows-1250).
 std::string FooterText();
+// Appends FooterText() to every ".txt" document of dir. Throws zz::Error.
+void AppendFooter(const std::string& dir);
 
 }  // namespace zz

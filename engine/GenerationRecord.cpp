@@ -20,13 +20,13 @@ void GenerationRecord::Clear() {
     exchangeDbf_.clear();
 }
 
-bool GenerationRecord::LoadJobInfo(int jobId) {
-    return zz::LoadJobInfo(info_.JobInfo, jobId);
+bool GenerationRecord::LoadJobInfo(TDbAdapter& db, int jobId) {
+    return zz::LoadJobInfo(db, info_.JobInfo, jobId);
 }
 
-bool GenerationRecord::LoadDokument(const std::string& symbol, int jobId) {
+bool GenerationRecord::LoadDokument(TDbAdapter& db, const std::string& symbol, int jobId) {
     exchangeDbf_ = GetDbfFileName(jobId);
-    return zz::LoadDokument(dok_, symbol, exchangeDbf_);
+    return zz::LoadDokument(db, dok_, symbol, exchangeDbf_);
 }
 
 void GenerationRecord::TakeDokument() {

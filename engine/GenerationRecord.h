@@ -8,6 +8,8 @@
 
 namespace zz {
 
+class TDbAdapter;  // db/DbAdapter.h
+
 class GenerationRecord {
 public:
     GenerationRecord();
@@ -16,9 +18,10 @@ public:
 
     void Clear();  // all zero
 
-    bool LoadJobInfo(int jobId);
+    // Both read within the unit of work of db, which is connected.
+    bool LoadJobInfo(TDbAdapter& db, int jobId);
     // Loads the document and writes this job's own exchange DBF file.
-    bool LoadDokument(const std::string& symbol, int jobId);
+    bool LoadDokument(TDbAdapter& db, const std::string& symbol, int jobId);
     // Copies the loaded (or empty) document into the record.
     void TakeDokument();
 

@@ -1,6 +1,8 @@
 // Job engine figures: throughput from queued to sent (PHP sample plugin,
-// SMTP), the time per job split by step, a minimal loop doing the same reads,
-// file write and send over one kept connection, and the wake-up latency.
+// SMTP), the time per job split by step, a minimal loop (five of the reads,
+// a file write and the send over one kept connection), the same work as the
+// engine's jobs done in this process over one connection, and the wake-up
+// latency.
 //
 //   jobs_bench [jobs=200] [wakeRounds=50]
 // Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
@@ -26,6 +28,11 @@
 #include "engine/ExportJob.h"
 #include "engine/ExportWorker.h"
 #include "engine/GenerationRecord.h"
+#include "engine/JobModule.h"
+#include "engine/JobTable.h"
+#include "generators/GeneratorEnvironment.h"
+#include "generators/GeneratorLog.h"
+#include "generators/php/ScriptPlugin.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
 #include "tests/support/peers/SmtpPeer.h"
@@ -96,6 +103,36 @@ void MinimalJob(zz::TDbAdapter& adapter, const TGenerateInfo& info, const std::s
         q.ParamText("s", state);
         q.ParamInt("jobid", jobId);
         q.Execute();
+        adapter.Commit();
+    }
+}
+
+// The same statements, generation, footer, mail and write-backs as one job
+// of the engine, with none of its units of work, generator child or logging
+// of its own: one connection and one transaction per write-back, the
+// generator run in this process.
+void SameWorkJob(zz::TDbAdapter& adapter, int jobId) {
+    zz::TQuery& q = adapter.Query;
+    const zz::JobHead head = zz::SelectJobHead(q, jobId);
+    const zz::JobModule module = zz::SelectJobModule(q, head.kon, head.dokument, jobId);
+    const bool noFooter = zz::GetCfgValue(adapter, "VEX_NOFTR") == "T";
+    zz::GenerationRecord record;
+    record.SetSendKind(module.sendKind);
+    record.LoadJobInfo(adapter, jobId);
+    record.LoadDokument(adapter, head.dokument, jobId);
+    record.TakeDokument();
+    record.SetDir(zz::CreateGenDir());
+    record.SetJobId(jobId);
+    zz::RunScriptPluginHere(record.Info(), module.plugName, zz::GeneratorEnvironment::ForJob(jobId),
+                            zz::EventLogSink());
+    if (!noFooter) {
+        zz::AppendFooter(record.Dir());
+    }
+    for (const zz::JobState state : {zz::ejsDone, zz::ejsSent}) {
+        if (state == zz::ejsSent) {
+            zz::SendJobByMail(record.Info(), module.tls);
+        }
+        zz::UpdateJobStatus(q, jobId, head.dokument, state, "");
         adapter.Commit();
     }
 }
@@ -174,7 +211,12 @@ int main(int argc, char** argv) {
     db.Exec("delete from vex_job");
     Queue(db, sample);
     zz::GenerationRecord record;
-    record.LoadJobInfo(ids.empty() ? 1 : ids.front());
+    {
+        zz::TDbAdapter a{zz::ConfiguredDatabase()};
+        a.Silent = true;
+        a.Connect();
+        record.LoadJobInfo(a, ids.empty() ? 1 : ids.front());
+    }
     record.SetDir(zz::CreateGenDir());
     double minimal = 0;
     {
@@ -194,7 +236,38 @@ int main(int argc, char** argv) {
         minimal = Ms(Clock::now() - t) / sample;
     }
     zz::RemoveTmp();
-    std::printf("minimal loop: %.1f ms/job; engine/minimal = %.1f\n", minimal, perJob / minimal);
+    std::printf(
+        "minimal loop (5 statements, a file in place of the generator): %.1f ms/job; "
+        "engine/minimal = %.1f\n",
+        minimal, perJob / minimal);
+
+    // 3b. The same work as the engine's jobs, in this process over one connection.
+    db.Exec("delete from vex_job");
+    Queue(db, sample);
+    double sameWork = 0;
+    {
+        zz::TDbAdapter a{zz::ConfiguredDatabase()};
+        a.Silent = true;
+        a.Connect();
+        std::vector<int> fresh;
+        a.Query.SetSql("select jobid from vex_job order by jobid");
+        for (a.Query.Open(); !a.Query.Eof(); a.Query.Next()) {
+            fresh.push_back(static_cast<int>(a.Query.AsInteger("jobid")));
+        }
+        a.Query.Close();
+        auto t = Clock::now();
+        for (int id : fresh) {
+            SameWorkJob(a, id);
+            zz::RemoveTmp();
+        }
+        sameWork = Ms(Clock::now() - t) / sample;
+    }
+    const auto sameSent = db.ScalarInt("select count(*) from vex_job where status='ejsSent'");
+    std::printf(
+        "same work in one process (%lld of %d sent; every statement of the load, the PHP script "
+        "run in this process, footer, mail, two write-backs, one connection): %.1f ms/job; "
+        "engine/same work = %.2f\n",
+        static_cast<long long>(sameSent), sample, sameWork, perJob / sameWork);
 
     // 4. Latency from WakeUp to the job's load (first log row after the wake-up).
     db.Exec("delete from vex_job");

@@ -60,12 +60,8 @@ TEST_F(DbAdapterTest, NormalModeLogsEachStepAndSilentModeNothing) {
                                 }));
         log_.Clear();
     }
-    // Destroying a closed adapter writes the two disconnect lines again.
-    EXPECT_EQ(log_.Lines(), (std::vector<Line>{
-                                {'L', "Zamykam połączenie z bazą danych"},
-                                {'S', "Poprawnie zamknięto połączenie z bazą danych"},
-                            }));
-    log_.Clear();
+    // Destroying a closed adapter ends no attachment and says nothing.
+    EXPECT_TRUE(log_.Lines().empty());
     {
         TDbAdapter adapter{ConfiguredDatabase()};
         adapter.Silent = true;
@@ -212,7 +208,7 @@ TEST_F(DbAdapterTest, TransactionIsReadCommittedRecordVersionNoWaitAndCharsetNon
     EXPECT_EQ(q.AsInteger("cs"), 0);  // NONE
 }
 
-TEST_F(DbAdapterTest, DisconnectRollsBackWhatIsUncommittedAndCommitKeepsTheTransaction) {
+TEST_F(DbAdapterTest, DisconnectRollsBackWhatIsUncommittedAndCommitEndsTheTransaction) {
     Db().Exec("insert into mat_cfg(parametr, wartosc) values('TX_TEST', 'A')");
     TDbAdapter adapter{ConfiguredDatabase()};
     ASSERT_TRUE(adapter.Connect());
@@ -248,12 +244,19 @@ TEST_F(DbAdapterTest, DisconnectRollsBackWhatIsUncommittedAndCommitKeepsTheTrans
     q.SetSql("select wartosc from mat_cfg where parametr='TX_TEST'");
     q.Open();
     EXPECT_EQ(q.AsString("wartosc"), "C");
-    // Retaining commits and rollbacks keep the transaction context: a new
-    // number, but the transaction stays open without a new start by the caller.
-    q.SetSql("select current_transaction as t from rdb$database");
+    // Commit and rollback end the transaction; the next statement starts
+    // another without a word from the caller.
+    q.SetSql("select current_transaction as t, current_connection as a from rdb$database");
     q.Open();
     EXPECT_GT(q.AsInteger("t"), before);
+    const auto attachment = q.AsInteger("a");
+    adapter.Commit();
     adapter.Disconnect();
+    // The attachment waits in the pool for the next unit of work with no
+    // transaction open on the server.
+    EXPECT_EQ(Db().ScalarInt("select count(*) from mon$transactions where mon$attachment_id=" +
+                             std::to_string(attachment)),
+              0);
     Db().Exec("delete from mat_cfg where parametr='TX_TEST'");
 }
 
