@@ -1,11 +1,8 @@
 #pragma once
 // Document classes: the class of a document type and the class as data.
 #include <cstdint>
-#include <string>
 
 namespace zz {
-
-class TQuery;
 
 enum class DokKlasa : std::uint8_t { D = 1, E = 2, L = 3, N = 4 };
 
@@ -25,14 +22,5 @@ extern const DokKlasaInfo kDokKlasy[4];
 std::uint8_t KlasaCode(char letter);
 char KlasaLetter(int code);
 const DokKlasaInfo& KlasaInfo(int code);
-
-struct DokKlasaLookup {
-    std::uint8_t code = 0;
-    bool btoN = false;
-};
-
-// Class and BtoN flag of a document symbol from MAT_TYP, on an open
-// connection's query. Throws zz::Error.
-DokKlasaLookup GetDokumentKlasa(TQuery& query, const std::string& symbol);
 
 }  // namespace zz

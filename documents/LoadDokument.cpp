@@ -9,6 +9,7 @@
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/DokKlasa.h"
+#include "documents/DokKlasaLookup.h"
 #include "documents/ExchangeDbf.h"
 #include "documents/MasterData.h"
 #include "documents/RecordLoad.h"

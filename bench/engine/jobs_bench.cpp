@@ -6,6 +6,7 @@
 //
 //   jobs_bench [jobs=200] [wakeRounds=50]
 // Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,6 +48,56 @@ using zz::test::HostDatabase;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU milliseconds of this process with the children it has reaped (the
+// generator children), and of the Firebird server when it runs here.
+struct CpuMs {
+    double self = 0;
+    double children = 0;
+    double server = 0;
+};
+
+double ServerCpuMs() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (!(comm >> name) || name != "firebird") {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string field;
+        double ticks = 0;
+        // utime and stime are fields 14 and 15; the name (field 2) has no blank here
+        for (int i = 1; i <= 15 && stat >> field; ++i) {
+            if (i >= 14) {
+                ticks += std::stod(field);
+            }
+        }
+        return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
+CpuMs CpuNow() {
+    const auto ms = [](const rusage& usage) {
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return {ms(self), ms(children), ServerCpuMs()};
+}
+
+std::string CpuPerJob(const CpuMs& before, const CpuMs& after, int jobs) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "CPU per job: this process %.1f ms, its generator children %.1f ms, "
+                  "database server %.1f ms",
+                  (after.self - before.self) / jobs, (after.children - before.children) / jobs,
+                  (after.server - before.server) / jobs);
+    return text;
 }
 
 // Counts rows and remembers when the last one arrived; called under the log lock.
@@ -167,11 +220,13 @@ int main(int argc, char** argv) {
     std::printf("worker: %d jobs, %lld sent, %.0f ms, %.1f jobs/s, %.1f ms/job\n", jobs,
                 static_cast<long long>(sent), total, jobs * 1000.0 / total, total / jobs);
 
-    // 2. The same jobs step by step, timed per step.
+    // 2. The minimal loop, the engine step by step, the same work in this
+    // process, one after the other: the engine's generator children start in
+    // the background during its own jobs, and no PHP has run in this process
+    // before them (it slows the start of child processes).
     const int sample = std::max(1, jobs / 4);
     db.Exec("delete from vex_job");
-    Queue(db, sample);
-    double load = 0, generate = 0, deliver = 0, writeBack = 0;
+    Queue(db, 3 * sample);
     std::vector<int> ids;
     {
         zz::TDbAdapter a{zz::ConfiguredDatabase()};
@@ -182,7 +237,30 @@ int main(int argc, char** argv) {
             ids.push_back(static_cast<int>(a.Query.AsInteger("jobid")));
         }
     }
-    for (int id : ids) {
+    const std::span<const int> minimalIds(ids.data(), sample);
+    const std::span<const int> engineIds(ids.data() + sample, sample);
+    const std::span<const int> sameWorkIds(ids.data() + 2 * sample, sample);
+
+    double minimal = 0;
+    const CpuMs cpuStart = CpuNow();
+    {
+        zz::TDbAdapter a{zz::ConfiguredDatabase()};
+        a.Silent = true;
+        a.Connect();
+        zz::GenerationRecord record;
+        record.LoadJobInfo(a, minimalIds.front());
+        record.SetDir(zz::CreateGenDir());
+        const auto t = Clock::now();
+        for (int id : minimalIds) {
+            MinimalJob(a, record.Info(), record.Dir(), id);
+        }
+        minimal = Ms(Clock::now() - t) / sample;
+        zz::RemoveTmp();
+    }
+
+    const CpuMs cpuMinimal = CpuNow();
+    double load = 0, generate = 0, deliver = 0, writeBack = 0;
+    for (int id : engineIds) {
         zz::TExportJob job(id);
         auto t = Clock::now();
         job.Load();
@@ -202,72 +280,46 @@ int main(int argc, char** argv) {
         zz::RemoveTmp();
     }
     const double perJob = (load + generate + deliver + writeBack) / sample;
-    std::printf(
-        "per job (%d jobs): %.1f ms = load %.1f + generation %.1f + delivery %.1f + "
-        "write-backs %.1f (database connections: load and write-backs)\n",
-        sample, perJob, load / sample, generate / sample, deliver / sample, writeBack / sample);
+    // The last child is reaped in the background after its job.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const CpuMs cpuEngine = CpuNow();
 
-    // 3. Minimal loop over one kept connection.
-    db.Exec("delete from vex_job");
-    Queue(db, sample);
-    zz::GenerationRecord record;
-    {
-        zz::TDbAdapter a{zz::ConfiguredDatabase()};
-        a.Silent = true;
-        a.Connect();
-        record.LoadJobInfo(a, ids.empty() ? 1 : ids.front());
-    }
-    record.SetDir(zz::CreateGenDir());
-    double minimal = 0;
-    {
-        zz::TDbAdapter a{zz::ConfiguredDatabase()};
-        a.Silent = true;
-        a.Connect();
-        std::vector<int> fresh;
-        a.Query.SetSql("select jobid from vex_job order by jobid");
-        for (a.Query.Open(); !a.Query.Eof(); a.Query.Next()) {
-            fresh.push_back(static_cast<int>(a.Query.AsInteger("jobid")));
-        }
-        a.Query.Close();
-        auto t = Clock::now();
-        for (int id : fresh) {
-            MinimalJob(a, record.Info(), record.Dir(), id);
-        }
-        minimal = Ms(Clock::now() - t) / sample;
-    }
-    zz::RemoveTmp();
-    std::printf(
-        "minimal loop (5 statements, a file in place of the generator): %.1f ms/job; "
-        "engine/minimal = %.1f\n",
-        minimal, perJob / minimal);
-
-    // 3b. The same work as the engine's jobs, in this process over one connection.
-    db.Exec("delete from vex_job");
-    Queue(db, sample);
     double sameWork = 0;
     {
         zz::TDbAdapter a{zz::ConfiguredDatabase()};
         a.Silent = true;
         a.Connect();
-        std::vector<int> fresh;
-        a.Query.SetSql("select jobid from vex_job order by jobid");
-        for (a.Query.Open(); !a.Query.Eof(); a.Query.Next()) {
-            fresh.push_back(static_cast<int>(a.Query.AsInteger("jobid")));
-        }
-        a.Query.Close();
-        auto t = Clock::now();
-        for (int id : fresh) {
+        const auto t = Clock::now();
+        for (int id : sameWorkIds) {
             SameWorkJob(a, id);
             zz::RemoveTmp();
         }
         sameWork = Ms(Clock::now() - t) / sample;
     }
-    const auto sameSent = db.ScalarInt("select count(*) from vex_job where status='ejsSent'");
+    const CpuMs cpuSameWork = CpuNow();
+
+    const auto sentOf = [&db](std::span<const int> some) {
+        return static_cast<long long>(
+            db.ScalarInt("select count(*) from vex_job where status='ejsSent' and jobid between " +
+                         std::to_string(some.front()) + " and " + std::to_string(some.back())));
+    };
     std::printf(
-        "same work in one process (%lld of %d sent; every statement of the load, the PHP script "
-        "run in this process, footer, mail, two write-backs, one connection): %.1f ms/job; "
-        "engine/same work = %.2f\n",
-        static_cast<long long>(sameSent), sample, sameWork, perJob / sameWork);
+        "per job (%d jobs, %lld sent): %.1f ms = load %.1f + generation %.1f + delivery %.1f + "
+        "write-backs %.1f (database connections: load and write-backs)\n",
+        sample, sentOf(engineIds), perJob, load / sample, generate / sample, deliver / sample,
+        writeBack / sample);
+    std::printf("  %s\n", CpuPerJob(cpuMinimal, cpuEngine, sample).c_str());
+    std::printf(
+        "minimal loop (%d jobs, %lld sent; 5 statements, a file in place of the generator): "
+        "%.1f ms/job; engine/minimal = %.1f\n",
+        sample, sentOf(minimalIds), minimal, perJob / minimal);
+    std::printf("  %s\n", CpuPerJob(cpuStart, cpuMinimal, sample).c_str());
+    std::printf(
+        "same work in one process (%d jobs, %lld sent; every statement of the load, the PHP "
+        "script run in this process, footer, mail, two write-backs, one connection): %.1f "
+        "ms/job; engine/same work = %.2f\n",
+        sample, sentOf(sameWorkIds), sameWork, perJob / sameWork);
+    std::printf("  %s\n", CpuPerJob(cpuEngine, cpuSameWork, sample).c_str());
 
     // 4. Latency from WakeUp to the job's load (first log row after the wake-up).
     db.Exec("delete from vex_job");

@@ -11,6 +11,7 @@
 #include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "documents/DokKlasa.h"
+#include "documents/DokKlasaLookup.h"
 #include "documents/FieldKinds.h"
 #include "documents/LoadDokument.h"
 #include "documents/RecordLoad.h"

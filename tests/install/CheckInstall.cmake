@@ -42,6 +42,13 @@ foreach(binary ${binaries})
     endif()
 endforeach()
 
+# Every job starts a generator child: it loads what the job needs (the PHP
+# runtime for a script) and nothing of the database client.
+execute_process(COMMAND ldd "${PREFIX}/zavuzada-generator" OUTPUT_VARIABLE libs ERROR_VARIABLE libs)
+if(libs MATCHES "libfbclient|libphp")
+    string(APPEND problems "the generator child links more than it needs:\n${libs}\n")
+endif()
+
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
