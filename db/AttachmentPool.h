@@ -3,7 +3,8 @@
 // work hands its attachment (transaction ended) back here instead of
 // detaching, and the next unit on the same database, user and password takes
 // it instead of attaching anew: attaching costs about ten milliseconds and
-// work on the database server, a kept attachment a ping. Thread-safe.
+// work on the database server; a kept attachment is checked by starting the
+// unit's transaction, which the unit needs anyway. Thread-safe.
 #include <map>
 #include <string>
 
