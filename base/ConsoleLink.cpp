@@ -6,7 +6,9 @@
 
 namespace zz {
 
-ConsoleLink::ConsoleLink(Style style) : style_(style), printer_([this] { PrintLoop(); }) {}
+ConsoleLink::ConsoleLink(Style style) : style_(style), printer_([this] { PrintLoop(); }) {
+    EventLog::Instance().SetTap(this);
+}
 
 ConsoleLink::~ConsoleLink() {
     Flush();
@@ -17,17 +19,17 @@ void ConsoleLink::StatusText(const std::string& text) {
     std::fflush(stdout);
 }
 
-// Called under the log lock: only flags the printer, which reads the rows
-// on its own thread.
-void ConsoleLink::LogRowAdded() {
+// Called under the log lock: only keeps the row for the printer.
+void ConsoleLink::RowAppended(const LogRow& row) {
     {
         std::lock_guard guard(lock_);
-        pending_ = true;
+        pending_.push_back(row);
     }
     wake_.notify_one();
 }
 
 void ConsoleLink::Flush() {
+    EventLog::Instance().RemoveTap(this);  // rows from now on are not printed
     {
         std::lock_guard guard(lock_);
         if (stop_) {
@@ -47,28 +49,18 @@ std::string ConsoleLink::Prefix(char kind) const {
 }
 
 void ConsoleLink::PrintLoop() {
-    std::size_t printed = 0;
-    std::uint64_t seen = 0;  // the log's version after the rows printed so far
     for (;;) {
+        std::vector<LogRow> rows;
         bool last;
         {
             std::unique_lock guard(lock_);
-            wake_.wait(guard, [this] { return pending_ || stop_; });
-            pending_ = false;
+            wake_.wait(guard, [this] { return !pending_.empty() || stop_; });
+            rows.swap(pending_);
             last = stop_;
         }
-        std::uint64_t version = 0;
-        auto rows = EventLog::Instance().RowsFrom(printed, &version);
-        if (version - seen != rows.size()) {
-            // The store emptied itself since: its rows are all new.
-            printed = 0;
-            rows = EventLog::Instance().RowsFrom(0, &version);
-        }
-        seen = version;
         for (const LogRow& row : rows) {
             std::printf("%s%s\n", Prefix(row.kind).c_str(), row.text.c_str());
         }
-        printed += rows.size();
         std::fflush(stdout);
         if (last) {
             return;

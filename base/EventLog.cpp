@@ -48,12 +48,38 @@ IMainWindowLink* EventLog::Link() const {
     return link_;
 }
 
-void EventLog::AppendRow(LogRow row) {
-    rows_.push_back(std::move(row));
-    ++version_;
-    if (rows_.size() > kMaxRows) {
+void EventLog::SetTap(ILogTap* tap) {
+    std::lock_guard guard(lock_);
+    tap_ = tap;
+}
+
+void EventLog::RemoveTap(ILogTap* tap) {
+    std::lock_guard guard(lock_);
+    if (tap_ == tap) {
+        tap_ = nullptr;
+    }
+}
+
+void EventLog::KeepRows(bool keep) {
+    std::lock_guard guard(lock_);
+    keepRows_ = keep;
+    if (!keep && !rows_.empty()) {
         rows_.clear();
         ++version_;
+    }
+}
+
+void EventLog::AppendRow(LogRow row) {
+    if (tap_ != nullptr) {
+        tap_->RowAppended(row);
+    }
+    if (keepRows_) {
+        rows_.push_back(std::move(row));
+        ++version_;
+        if (rows_.size() > kMaxRows) {
+            rows_.clear();
+            ++version_;
+        }
     }
     link_->LogRowAdded();
 }

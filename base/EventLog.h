@@ -17,6 +17,17 @@ struct LogRow {
     char kind = 'L';   // 'L' progress, 'S' success, 'R' error
 };
 
+// A reader that gets a copy of every row as it is appended, before the store
+// may empty itself: the console printer, which must lose no row. Called with
+// the log lock held: it must only store the row.
+class ILogTap {
+public:
+    virtual void RowAppended(const LogRow& row) = 0;
+
+protected:
+    ~ILogTap() = default;
+};
+
 class EventLog {
 public:
     static constexpr std::size_t kMaxRows = 63999;
@@ -26,6 +37,11 @@ public:
     void Attach(IMainWindowLink* link);
     void Detach();
     IMainWindowLink* Link() const;
+    void SetTap(ILogTap* tap);
+    void RemoveTap(ILogTap* tap);  // only when it is the tap
+    // A program without a log view keeps no rows in the store (its tap still
+    // gets every row).
+    void KeepRows(bool keep);
 
     void Add(const std::string& message, char kind);
     void Error(const std::string& source, const std::string& message);
@@ -49,6 +65,8 @@ private:
 
     mutable std::mutex lock_;
     IMainWindowLink* link_ = nullptr;
+    ILogTap* tap_ = nullptr;
+    bool keepRows_ = true;
     std::vector<LogRow> rows_;
     std::uint64_t version_ = 0;
 };

@@ -41,6 +41,7 @@ int Usage(FILE* out, int code) {
 template <typename Command>
 int WithLog(Command command) {
     zz::ConsoleLink link(zz::ConsoleLink::Style::Journal);
+    zz::EventLog::Instance().KeepRows(false);  // no view reads them here
     zz::EventLog::Instance().Attach(&link);
     zz::AppConfig().LoadConfig("config.ini");
     const int code = command();

@@ -80,12 +80,9 @@ int main(int argc, char** argv) {
     {
         // The log also goes to standard output: a record of servers run
         // without anyone watching the window.
-        zz::ConsoleLink console;
+        zz::ConsoleLink console;  // the log's tap; the window is its link
         auto window = std::make_unique<zz::TFMain>(monitor ? zz::TFMain::Mode::Monitor
                                                            : zz::TFMain::Mode::Server);
-        QObject::connect(window->Link(), &zz::TMainWindowLinkQt::logRowAdded, window.get(),
-                         [&console] { console.LogRowAdded(); });
-        console.LogRowAdded();  // the rows of FormCreate
         // However the window closed (also hidden in the tray, or after the
         // start-up that a stop interrupted), the message loop ends.
         QObject::connect(window.get(), &zz::TFMain::closedForGood, &app, &QCoreApplication::quit);
@@ -98,7 +95,6 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, window.get(), &zz::TFMain::FormActivate);
         result = app.exec();
         window.reset();  // FormDestroy, whose lines are printed too
-        console.LogRowAdded();
         console.Flush();
     }
     zz::SetMessageBoxes(nullptr);
