@@ -302,7 +302,7 @@ void RunMemory(const std::string& home, int jobs, int smtpPort, const zz::test::
     std::printf("memory: %d queued, %lld sent, %zu mails received in %.0f s (%.1f ms/job)\n",
                 queued, static_cast<long long>(sent), mails, seconds,
                 sent ? seconds * 1000 / static_cast<double>(sent) : 0.0);
-    // The in-memory log keeps the last 63,999 rows; until it is full it grows.
+    // The server prints its log rows and keeps none in memory.
     std::int64_t rows = 0;
     {
         std::ifstream in(home + "memory.log");
@@ -311,9 +311,7 @@ void RunMemory(const std::string& home, int jobs, int smtpPort, const zz::test::
         }
     }
     const double perJob = sent ? static_cast<double>(rows) / static_cast<double>(sent) : 0.0;
-    std::printf(
-        "server output: %lld rows, %.1f per job: the log store is full after about %.0f jobs\n",
-        static_cast<long long>(rows), perJob, perJob > 0 ? 63999 / perJob : 0.0);
+    std::printf("server output: %lld rows, %.1f per job\n", static_cast<long long>(rows), perJob);
     if (samples.size() >= 2) {
         const Sample& base = samples[1];
         std::printf(
