@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,10 +41,22 @@ bool WaitReady(int fd, short events, const Deadline& deadline) {
 enum class Transfer { Done, End, Broken, Timeout };
 
 // Both work on blocking and non-blocking sockets alike: each call that would
-// block waits in poll, which is where the deadline is kept.
-Transfer SendAll(int fd, const char* data, std::size_t size, const Deadline& deadline) {
-    while (size > 0) {
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+// block waits in poll, which is where the deadline is kept. The parts go out
+// in as few calls as the socket takes, so that a peer woken by the first
+// bytes finds the rest there too.
+Transfer SendAll(int fd, iovec* parts, std::size_t count, const Deadline& deadline) {
+    for (;;) {
+        while (count > 0 && parts->iov_len == 0) {
+            ++parts;
+            --count;
+        }
+        if (count == 0) {
+            return Transfer::Done;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR) {
                 continue;
@@ -56,10 +69,17 @@ Transfer SendAll(int fd, const char* data, std::size_t size, const Deadline& dea
             }
             return Transfer::Broken;
         }
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
+        for (auto left = static_cast<std::size_t>(sent); left > 0;) {
+            const std::size_t step = std::min(left, parts->iov_len);
+            parts->iov_base = static_cast<char*>(parts->iov_base) + step;
+            parts->iov_len -= step;
+            left -= step;
+            if (parts->iov_len == 0) {
+                ++parts;
+                --count;
+            }
+        }
     }
-    return Transfer::Done;
 }
 
 // done counts the bytes read; End or Broken with done < size when the stream
@@ -109,8 +129,8 @@ bool SendFrame(int fd, FrameType type, std::string_view payload, const Deadline&
     char header[5];
     header[0] = static_cast<char>(type);
     PutU32(header + 1, static_cast<std::uint32_t>(payload.size()));
-    return SendAll(fd, header, sizeof header, deadline) == Transfer::Done &&
-           SendAll(fd, payload.data(), payload.size(), deadline) == Transfer::Done;
+    iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(payload.data()), payload.size()}};
+    return SendAll(fd, parts, 2, deadline) == Transfer::Done;
 }
 
 FrameRead ReceiveFrame(int fd, FrameType& type, std::string& payload, std::uint32_t maxPayload,

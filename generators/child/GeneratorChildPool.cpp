@@ -10,6 +10,17 @@
 
 namespace zz {
 
+namespace {
+
+// Whether child may serve a job of config that loads library: a child that
+// loaded a library ahead serves a job of that library only.
+bool Suits(const WarmGeneratorChild& child, const WarmChildConfig& config,
+           const std::optional<PluginLibrary>& library) {
+    return child.Config() == config && (!child.Preloaded() || child.Preloaded() == library);
+}
+
+}  // namespace
+
 GeneratorChildPool::GeneratorChildPool() {
     // The pool's thread takes no signal: which thread takes the program's
     // signals stays the program's choice.
@@ -31,7 +42,8 @@ GeneratorChildPool::~GeneratorChildPool() {
         const std::lock_guard guard(lock_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    work_.notify_all();
+    slotChanged_.notify_all();
     thread_.join();
 }
 
@@ -44,6 +56,12 @@ std::unique_ptr<WarmGeneratorChild>& GeneratorChildPool::Slot(GeneratorKind kind
     return kind == GeneratorKind::Script ? script_ : native_;
 }
 
+void GeneratorChildPool::EndSlot(GeneratorKind kind) {
+    if (auto& slot = Slot(kind)) {
+        toEnd_.push_back(std::move(slot));
+    }
+}
+
 bool GeneratorChildPool::StartingOrReady(const WarmChildConfig& config) {
     const auto& slot = Slot(config.preparation.kind);
     return (slot && slot->Config() == config) ||
@@ -51,39 +69,60 @@ bool GeneratorChildPool::StartingOrReady(const WarmChildConfig& config) {
            std::find(starting_.begin(), starting_.end(), config) != starting_.end();
 }
 
-void GeneratorChildPool::Prepare(const WarmChildConfig& config) {
+void GeneratorChildPool::Prepare(const WarmChildConfig& config,
+                                 const std::optional<PluginLibrary>& library) {
     {
         const std::lock_guard guard(lock_);
         if (stopping_) {
             return;
         }
-        auto& slot = Slot(config.preparation.kind);
-        if (slot && !(slot->Config() == config)) {
-            toEnd_.push_back(std::move(slot));  // started with what no longer holds
+        const GeneratorKind kind = config.preparation.kind;
+        auto& slot = Slot(kind);
+        if (slot && !Suits(*slot, config, library)) {
+            EndSlot(kind);  // started with what no longer holds, or loaded another library
+        }
+        if (kind == GeneratorKind::Native) {
+            ahead_ = library;  // for a child still on its way
+            if (slot && library) {
+                slot->Preload(*library);
+            }
         }
         if (!StartingOrReady(config)) {
             toStart_.push_back(config);
         }
     }
-    wake_.notify_all();
+    work_.notify_all();
+    slotChanged_.notify_all();
 }
 
-std::unique_ptr<WarmGeneratorChild> GeneratorChildPool::Take(const WarmChildConfig& config) {
+std::unique_ptr<WarmGeneratorChild> GeneratorChildPool::Take(
+    const WarmChildConfig& config, const std::optional<PluginLibrary>& library) {
     std::unique_ptr<WarmGeneratorChild> child;
+    bool ended = false;
     {
         std::unique_lock guard(lock_);
-        auto& slot = Slot(config.preparation.kind);
+        const GeneratorKind kind = config.preparation.kind;
+        auto& slot = Slot(kind);
         // A child on its way is nearer to ready than one started now.
-        wake_.wait(guard, [&] {
+        slotChanged_.wait(guard, [&] {
             return stopping_ || (slot && slot->Config() == config) || !StartingOrReady(config);
         });
-        if (slot && slot->Config() == config) {
+        if (slot && Suits(*slot, config, library)) {
             child = std::move(slot);
         } else if (slot) {
-            toEnd_.push_back(std::move(slot));
+            EndSlot(kind);
+            ended = true;
+        }
+        if (kind == GeneratorKind::Native) {
+            ahead_.reset();  // this job's library: the next child waits for its own job
         }
     }
-    wake_.notify_all();
+    // The pool's thread is woken only for work: on a small machine waking
+    // it costs the job more than the rest of taking the child.
+    if (ended) {
+        work_.notify_all();
+    }
+    slotChanged_.notify_all();
     if (child && child->Running()) {
         return child;
     }
@@ -107,22 +146,23 @@ void GeneratorChildPool::Return(std::unique_ptr<WarmGeneratorChild> child) {
             toStart_.push_back(config);
         }
     }
-    wake_.notify_all();
+    work_.notify_all();
 }
 
-pid_t GeneratorChildPool::WaitForWarmChild(const WarmChildConfig& config,
-                                           const Deadline& deadline) {
+pid_t GeneratorChildPool::WaitForWarmChild(const WarmChildConfig& config, const Deadline& deadline,
+                                           const std::optional<PluginLibrary>& library) {
     std::unique_lock guard(lock_);
     auto& slot = Slot(config.preparation.kind);
     const auto arrived = [&] {
         return (slot && slot->Config() == config) || !StartingOrReady(config);
     };
     if (deadline) {
-        wake_.wait_until(guard, *deadline, arrived);
+        slotChanged_.wait_until(guard, *deadline, arrived);
     } else {
-        wake_.wait(guard, arrived);
+        slotChanged_.wait(guard, arrived);
     }
-    if (!slot || !(slot->Config() == config) || !slot->WaitReady(deadline)) {
+    if (!slot || !(slot->Config() == config) || (library && slot->Preloaded() != library) ||
+        !slot->WaitReady(deadline)) {
         return -1;
     }
     return slot->Process().Pid();
@@ -135,7 +175,7 @@ void GeneratorChildPool::Run() {
         bool stop = false;
         {
             std::unique_lock guard(lock_);
-            wake_.wait(guard, [&] { return stopping_ || !toStart_.empty() || !toEnd_.empty(); });
+            work_.wait(guard, [&] { return stopping_ || !toStart_.empty() || !toEnd_.empty(); });
             ending.swap(toEnd_);
             stop = stopping_;
             if (stop) {
@@ -166,12 +206,15 @@ void GeneratorChildPool::Run() {
             const std::lock_guard guard(lock_);
             starting_.erase(std::find(starting_.begin(), starting_.end(), *start));
             if (child) {
+                if (start->preparation.kind == GeneratorKind::Native && ahead_) {
+                    child->Preload(*ahead_);
+                }
                 auto& slot = Slot(start->preparation.kind);
                 replaced = std::move(slot);
                 slot = std::move(child);
             }
         }
-        wake_.notify_all();
+        slotChanged_.notify_all();
     }
 }
 

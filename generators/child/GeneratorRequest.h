@@ -30,6 +30,20 @@ void WritePreparation(PayloadWriter& out, const GeneratorPreparation& preparatio
 // Throws zz::Error on a malformed preparation.
 GeneratorPreparation ReadPreparation(PayloadReader& in);
 
+// The library of a native job's plugin as the job names it: the file
+// pluginsDir + plugName. A native child may load it ahead of the job, once
+// the job that runs it is under way.
+struct PluginLibrary {
+    std::string pluginsDir;
+    std::string plugName;
+
+    bool operator==(const PluginLibrary&) const = default;
+};
+
+void WritePluginLibrary(PayloadWriter& out, const PluginLibrary& library);
+// Throws zz::Error on a malformed payload.
+PluginLibrary ReadPluginLibrary(PayloadReader& in);
+
 // The child takes the server's request as it comes: the server is trusted.
 inline constexpr std::uint32_t kMaxRequestPayload = 512u * 1024u * 1024u;
 

@@ -1,10 +1,12 @@
 // zavuzada-generator: runs one job's generator apart from the server. The
 // server starts it with its own process id as the only argument, ahead of
 // the job, and talks on descriptor 3: what to get ready for in (a script
-// child starts the PHP runtime then), a word that it is ready out, then one
-// request in, log lines and one result out. Whatever
-// the plugin does to this process (crash, exit, hang, fork), the server goes
-// on: it reads up to the first result only, and ends this process's group.
+// child starts the PHP runtime then), a word that it is ready out; for a
+// native job under way, the plugin library to load ahead in, another word
+// out; then one request in, log lines and one result out (or, when the job
+// is not for the library loaded ahead, a refusal). Whatever the plugin does
+// to this process (crash, exit, hang, fork), the server goes on: it reads up
+// to the first result only, and ends this process's group.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -21,6 +23,7 @@
 #include "generators/child/BoundedLog.h"
 #include "generators/child/Frames.h"
 #include "generators/child/GeneratorRequest.h"
+#include "generators/native/PreloadedPlugin.h"
 #include "generators/php/ScriptPlugin.h"
 
 namespace {
@@ -88,31 +91,38 @@ int main(int argc, char** argv) {
     ::fcntl(kChannel, F_SETFD, FD_CLOEXEC);
 
     // The server may wait a long time for the next job: a script child
-    // gets the PHP runtime ready meanwhile.
+    // gets the PHP runtime ready meanwhile, a native child the plugin
+    // library of the job whose document is loading.
     std::optional<zz::ScriptRunner> runner;
+    std::optional<zz::PreloadedPlugin> preloaded;
+    std::optional<zz::GeneratorKind> prepared;
     zz::FrameType type;
     std::string payload;
     try {
-        if (zz::ReceiveFrame(kChannel, type, payload, zz::kMaxRequestPayload) !=
-            zz::FrameRead::Frame) {
-            return 2;
-        }
-        if (type == zz::FrameType::Prepare) {
-            zz::PayloadReader in(payload);
-            const zz::GeneratorPreparation preparation = zz::ReadPreparation(in);
-            if (preparation.kind == zz::GeneratorKind::Script) {
-                runner.emplace(preparation.phpDir);
-            }
-            if (!zz::SendFrame(kChannel, zz::FrameType::Ready, {})) {
-                return 3;
-            }
+        for (;;) {
             if (zz::ReceiveFrame(kChannel, type, payload, zz::kMaxRequestPayload) !=
                 zz::FrameRead::Frame) {
                 return 2;
             }
-        }
-        if (type != zz::FrameType::Request) {
-            return 2;
+            zz::PayloadReader in(payload);
+            if (type == zz::FrameType::Prepare && !prepared) {
+                const zz::GeneratorPreparation preparation = zz::ReadPreparation(in);
+                prepared = preparation.kind;
+                if (preparation.kind == zz::GeneratorKind::Script) {
+                    runner.emplace(preparation.phpDir);
+                }
+            } else if (type == zz::FrameType::Preload && prepared == zz::GeneratorKind::Native &&
+                       !preloaded) {
+                zz::PluginLibrary library = zz::ReadPluginLibrary(in);
+                preloaded.emplace(std::move(library.pluginsDir), std::move(library.plugName));
+            } else if (type == zz::FrameType::Request) {
+                break;
+            } else {
+                return 2;
+            }
+            if (!zz::SendFrame(kChannel, zz::FrameType::Ready, {})) {
+                return 3;
+            }
         }
     } catch (const std::exception&) {
         return 2;
@@ -126,8 +136,18 @@ int main(int argc, char** argv) {
         zz::PayloadReader in(payload);
         const zz::GeneratorRequest request = zz::ReadRequest(in, image);
         recordRead = true;
-        zz::RunGeneratorHere(request.kind, image.Info(), request.plugName, request.environment, log,
-                             runner ? &*runner : nullptr);
+        if (preloaded) {
+            // Only the library the job would load now runs here; nothing
+            // of the job has run when this child refuses it.
+            if (request.kind != zz::GeneratorKind::Native ||
+                !preloaded->Serves(request.environment.pluginsDir, request.plugName)) {
+                _exit(zz::SendFrame(kChannel, zz::FrameType::Declined, {}) ? 0 : 3);
+            }
+            preloaded->Run(image.Info());
+        } else {
+            zz::RunGeneratorHere(request.kind, image.Info(), request.plugName, request.environment,
+                                 log, runner ? &*runner : nullptr);
+        }
     } catch (const zz::Error& error) {
         outcome = {false, error.what()};
     } catch (const std::exception& error) {
