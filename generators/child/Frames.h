@@ -44,6 +44,7 @@ public:
     void U32(std::uint32_t value);
     void Text(std::string_view text);  // length + bytes
     void Raw(const void* bytes, std::size_t size);
+    void Reserve(std::size_t size) { data_.reserve(size); }
     const std::string& Data() const { return data_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "generators/child/GeneratorChildPool.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -17,6 +18,21 @@ namespace {
 bool Suits(const WarmGeneratorChild& child, const WarmChildConfig& config,
            const std::optional<PluginLibrary>& library) {
     return child.Config() == config && (!child.Preloaded() || child.Preloaded() == library);
+}
+
+struct Scheduling {
+    int policy = SCHED_OTHER;
+    sched_param param{};
+};
+
+Scheduling ThreadScheduling() {
+    Scheduling scheduling;
+    ::pthread_getschedparam(::pthread_self(), &scheduling.policy, &scheduling.param);
+    return scheduling;
+}
+
+void SetThreadScheduling(const Scheduling& scheduling) {
+    ::pthread_setschedparam(::pthread_self(), scheduling.policy, &scheduling.param);
 }
 
 }  // namespace
@@ -169,6 +185,16 @@ pid_t GeneratorChildPool::WaitForWarmChild(const WarmChildConfig& config, const 
 }
 
 void GeneratorChildPool::Run() {
+    // Woken when a job hands its child back, this thread must not take the
+    // CPU from the job's thread, which still has the job to finish: on a
+    // small machine that cost the job more than its whole round trip to the
+    // child. A batch thread does not preempt others when it wakes. The
+    // children it starts get the scheduling it was created with.
+    const Scheduling own = ThreadScheduling();
+    const bool background = own.policy == SCHED_OTHER;
+    if (background) {
+        SetThreadScheduling({SCHED_BATCH, {}});
+    }
     for (;;) {
         std::vector<std::unique_ptr<WarmGeneratorChild>> ending;
         std::optional<WarmChildConfig> start;
@@ -196,10 +222,16 @@ void GeneratorChildPool::Run() {
             continue;
         }
         std::unique_ptr<WarmGeneratorChild> child;
+        if (background) {
+            SetThreadScheduling(own);  // inherited by the child
+        }
         try {
             child = std::make_unique<WarmGeneratorChild>(*start);
         } catch (const std::exception&) {
             // The job starts a child of its own and reports why it fails.
+        }
+        if (background) {
+            SetThreadScheduling({SCHED_BATCH, {}});
         }
         std::unique_ptr<WarmGeneratorChild> replaced;
         {

@@ -25,10 +25,14 @@ bool IsExecutable(const std::string& path) {
            std::filesystem::is_regular_file(path);
 }
 
-std::string RunningProgramDir() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.parent_path().string() + "/";
+// Read once: where the running program lies does not change.
+const std::string& RunningProgramDir() {
+    static const std::string dir = [] {
+        std::error_code error;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string() : self.parent_path().string() + "/";
+    }();
+    return dir;
 }
 
 std::string Describe(GeneratorKind kind, const std::string& plugName) {

@@ -151,6 +151,13 @@ void ReadRecord(PayloadReader& in, RecordImage& image) {
 
 void WriteRecordResult(PayloadWriter& out, RecordImage& image) {
     const TGenerateInfo& info = image.Info();
+    // One buffer of the final size: a fresh child's heap is slow to grow.
+    std::size_t size = out.Data().size() + sizeof info;
+    for (std::size_t s = 0; s < Arrays().size() && s < image.arrays.size(); ++s) {
+        size +=
+            4 + static_cast<std::size_t>(ZzArrayLength(image.arrays[s])) * Arrays()[s].element.size;
+    }
+    out.Reserve(size);
     out.Raw(&info, sizeof info);
     for (std::size_t s = 0; s < Arrays().size(); ++s) {
         const auto& slot = Arrays()[s];

@@ -8,10 +8,12 @@
 // to this process (crash, exit, hang, fork), the server goes on: it reads up
 // to the first result only, and ends this process's group.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -66,6 +68,26 @@ private:
         }
     }
 };
+
+// Ends this process after its answer to the server. It waits for the server
+// to end its group rather than ending itself: the server goes on with the
+// answer at once instead of after this process's teardown, and as a batch
+// process the child does not take the CPU from the server when it is woken
+// to die. It ends by itself when the server closes the channel.
+[[noreturn]] void EndAfterAnswer(bool sent) {
+    if (sent) {
+        const sched_param none{};
+        ::sched_setscheduler(0, SCHED_BATCH, &none);
+        for (;;) {
+            char byte;
+            const ssize_t got = ::read(kChannel, &byte, 1);
+            if (got == 0 || (got < 0 && errno != EINTR)) {
+                break;
+            }
+        }
+    }
+    _exit(sent ? 0 : 3);
+}
 
 }  // namespace
 
@@ -141,7 +163,7 @@ int main(int argc, char** argv) {
             // of the job has run when this child refuses it.
             if (request.kind != zz::GeneratorKind::Native ||
                 !preloaded->Serves(request.environment.pluginsDir, request.plugName)) {
-                _exit(zz::SendFrame(kChannel, zz::FrameType::Declined, {}) ? 0 : 3);
+                EndAfterAnswer(zz::SendFrame(kChannel, zz::FrameType::Declined, {}));
             }
             preloaded->Run(image.Info());
         } else {
@@ -164,5 +186,5 @@ int main(int argc, char** argv) {
     zz::WriteResult(result, outcome, recordRead ? &image : nullptr);
     const bool sent = zz::SendFrame(kChannel, zz::FrameType::Result, result.Data());
     // Skip static destructors: nothing of a plugin may run after the result.
-    _exit(sent ? 0 : 3);
+    EndAfterAnswer(sent);
 }
