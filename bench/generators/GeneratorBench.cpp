@@ -122,8 +122,12 @@ int main(int argc, char** argv) {
     const std::string library = env.pluginsDir + "noop.so";
     zz::test::CaptureLog log;
 
-    std::printf("rounds: %d, child: %s, load average: %s\n", rounds,
-                zz::GeneratorExecutable().c_str(), LoadAverage().c_str());
+    // Named as the tests name it: found at once, as by a server whose child
+    // lies beside it.
+    const std::string executable = zz::GeneratorExecutable();
+    ::setenv(zz::kGeneratorEnvVar, executable.c_str(), 1);
+    std::printf("rounds: %d, child: %s, load average: %s\n", rounds, executable.c_str(),
+                LoadAverage().c_str());
     // Before the pool's thread exists: the echo process is a plain fork.
     std::printf("empty frame to another process and back: %.3f ms\n",
                 FrameRoundTripMilliseconds(rounds * 10));

@@ -3,11 +3,17 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "base/Error.h"
+#include "base/WorkDirs.h"
 
 namespace zz {
 
@@ -35,9 +41,18 @@ void SetThreadScheduling(const Scheduling& scheduling) {
     ::pthread_setschedparam(::pthread_self(), scheduling.policy, &scheduling.param);
 }
 
+// A descriptor that becomes readable when the process ends; none where the
+// system has no such descriptors.
+FileDescriptor ProcessEndDescriptor(pid_t pid) {
+    return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
 }  // namespace
 
-GeneratorChildPool::GeneratorChildPool() {
+GeneratorChildPool::GeneratorChildPool() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (wake_.Get() < 0) {
+        throw Error("Nie można uruchomić procesu generatora: " + SystemErrorText());
+    }
     // The pool's thread takes no signal: which thread takes the program's
     // signals stays the program's choice.
     sigset_t all;
@@ -58,9 +73,30 @@ GeneratorChildPool::~GeneratorChildPool() {
         const std::lock_guard guard(lock_);
         stopping_ = true;
     }
-    work_.notify_all();
+    Wake();
     slotChanged_.notify_all();
     thread_.join();
+}
+
+void GeneratorChildPool::Wake() {
+    const std::uint64_t one = 1;
+    // Only fails while the counter is full, i.e. the thread is woken anyway.
+    [[maybe_unused]] const ssize_t written = ::write(wake_.Get(), &one, sizeof one);
+}
+
+void GeneratorChildPool::Sleep(std::vector<pollfd> waits) {
+    while (::poll(waits.data(), waits.size(), -1) < 0 && errno == EINTR) {
+    }
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(wake_.Get(), &count, sizeof count);
+    const std::lock_guard guard(lock_);
+    for (const pollfd& wait : waits) {
+        for (Watch& watch : watches_) {
+            if (wait.revents != 0 && watch.ended.Get() == wait.fd) {
+                watch.seen = true;  // not polled again
+            }
+        }
+    }
 }
 
 GeneratorChildPool& GeneratorChildPool::Shared() {
@@ -107,7 +143,7 @@ void GeneratorChildPool::Prepare(const WarmChildConfig& config,
             toStart_.push_back(config);
         }
     }
-    work_.notify_all();
+    Wake();
     slotChanged_.notify_all();
 }
 
@@ -136,7 +172,7 @@ std::unique_ptr<WarmGeneratorChild> GeneratorChildPool::Take(
     // The pool's thread is woken only for work: on a small machine waking
     // it costs the job more than the rest of taking the child.
     if (ended) {
-        work_.notify_all();
+        Wake();
     }
     slotChanged_.notify_all();
     if (child && child->Running()) {
@@ -154,15 +190,25 @@ void GeneratorChildPool::Return(std::unique_ptr<WarmGeneratorChild> child) {
     }
     child->CloseChannel();
     child->Process().Kill();
+    bool watched = false;
     {
         const std::lock_guard guard(lock_);
+        const pid_t pid = child->Process().Pid();
+        watched = std::any_of(watches_.begin(), watches_.end(), [pid](const Watch& watch) {
+            return watch.pid == pid && !watch.seen;
+        });
         const WarmChildConfig config = child->Config();
         toEnd_.push_back(std::move(child));
         if (!stopping_ && !StartingOrReady(config)) {
             toStart_.push_back(config);
         }
     }
-    work_.notify_all();
+    // A watched child, ended above, wakes the pool's thread itself: waking a
+    // thread that sleeps on another processor costs the job's thread more
+    // than anything else in handing the child back.
+    if (!watched) {
+        Wake();
+    }
 }
 
 pid_t GeneratorChildPool::WaitForWarmChild(const WarmChildConfig& config, const Deadline& deadline,
@@ -198,12 +244,20 @@ void GeneratorChildPool::Run() {
     for (;;) {
         std::vector<std::unique_ptr<WarmGeneratorChild>> ending;
         std::optional<WarmChildConfig> start;
+        std::vector<pollfd> waits;
         bool stop = false;
         {
-            std::unique_lock guard(lock_);
-            work_.wait(guard, [&] { return stopping_ || !toStart_.empty() || !toEnd_.empty(); });
-            ending.swap(toEnd_);
+            const std::lock_guard guard(lock_);
             stop = stopping_;
+            if (!stop && toStart_.empty() && toEnd_.empty()) {
+                waits.push_back({wake_.Get(), POLLIN, 0});
+                for (const Watch& watch : watches_) {
+                    if (!watch.seen) {
+                        waits.push_back({watch.ended.Get(), POLLIN, 0});
+                    }
+                }
+            }
+            ending.swap(toEnd_);
             if (stop) {
                 ending.push_back(std::move(native_));
                 ending.push_back(std::move(script_));
@@ -213,6 +267,16 @@ void GeneratorChildPool::Run() {
                 toStart_.erase(toStart_.begin());
                 starting_.push_back(*start);
             }
+            // Reaped below: no longer watched.
+            std::erase_if(watches_, [&](const Watch& watch) {
+                return std::any_of(ending.begin(), ending.end(), [&](const auto& child) {
+                    return child && child->Process().Pid() == watch.pid;
+                });
+            });
+        }
+        if (!waits.empty()) {
+            Sleep(std::move(waits));
+            continue;
         }
         ending.clear();  // each ends its group and reaps its child
         if (stop) {
@@ -233,7 +297,6 @@ void GeneratorChildPool::Run() {
         if (background) {
             SetThreadScheduling({SCHED_BATCH, {}});
         }
-        std::unique_ptr<WarmGeneratorChild> replaced;
         {
             const std::lock_guard guard(lock_);
             starting_.erase(std::find(starting_.begin(), starting_.end(), *start));
@@ -241,9 +304,12 @@ void GeneratorChildPool::Run() {
                 if (start->preparation.kind == GeneratorKind::Native && ahead_) {
                     child->Preload(*ahead_);
                 }
-                auto& slot = Slot(start->preparation.kind);
-                replaced = std::move(slot);
-                slot = std::move(child);
+                const pid_t pid = child->Process().Pid();
+                if (FileDescriptor ended = ProcessEndDescriptor(pid); ended.Get() >= 0) {
+                    watches_.push_back({pid, std::move(ended)});
+                }
+                EndSlot(start->preparation.kind);  // replaced
+                Slot(start->preparation.kind) = std::move(child);
             }
         }
         slotChanged_.notify_all();

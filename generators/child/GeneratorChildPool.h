@@ -4,9 +4,11 @@
 // to load; once a native job is under way, its warm child loads that job's
 // plugin library too. Each child still serves one job: a job takes the warm
 // child, and when it hands the child back the pool reaps it and starts the
-// next one in the background, with no library loaded. Children the pool starts are started by the
-// pool's own thread, so that they end (PR_SET_PDEATHSIG) when the pool does at the latest; the pool
-// ends and reaps every child it still holds when it goes.
+// next one in the background, with no library loaded. Children the pool
+// starts are started by the pool's own thread, so that they end
+// (PR_SET_PDEATHSIG) when the pool does at the latest; the pool ends and
+// reaps every child it still holds when it goes.
+#include <poll.h>
 #include <sys/types.h>
 
 #include <condition_variable>
@@ -57,7 +59,20 @@ public:
                            const std::optional<PluginLibrary>& library = std::nullopt);
 
 private:
+    // A child the pool's thread started and has not reaped: the end of the
+    // process wakes the thread (pidfd), so that a job that hands the child
+    // back after ending it need not.
+    struct Watch {
+        pid_t pid = -1;
+        FileDescriptor ended;  // readable once the child has ended
+        bool seen = false;     // the thread saw it readable
+    };
+
     void Run();
+    // Wakes the pool's thread. Never blocks.
+    void Wake();
+    // Waits until woken or a watched child ends.
+    void Sleep(std::vector<pollfd> waits);
     // Under lock_: the slot of a kind.
     std::unique_ptr<WarmGeneratorChild>& Slot(GeneratorKind kind);
     bool StartingOrReady(const WarmChildConfig& config);
@@ -65,8 +80,9 @@ private:
     void EndSlot(GeneratorKind kind);
 
     std::mutex lock_;
-    std::condition_variable work_;         // the pool's thread: something to start or end
     std::condition_variable slotChanged_;  // a child arrived, or failed to start
+    FileDescriptor wake_;                  // the pool's thread: something to start or end
+    std::vector<Watch> watches_;
     std::unique_ptr<WarmGeneratorChild> native_;
     std::unique_ptr<WarmGeneratorChild> script_;
     std::vector<WarmChildConfig> toStart_;

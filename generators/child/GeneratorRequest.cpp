@@ -95,6 +95,17 @@ GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info) {
     return outcome;
 }
 
+void RehearseRequestAndResult() {
+    RecordImage blank;  // a zeroed record: no strings, no arrays
+    PayloadWriter request;
+    WriteRequest(request, GeneratorRequest{}, blank.Info());
+    PayloadReader in(request.Data());
+    RecordImage image;
+    ReadRequest(in, image);
+    PayloadWriter result;
+    WriteResult(result, GeneratorOutcome{true, CutLogText({})}, &image);
+}
+
 std::uint32_t ChildFrameLimit(const TGenerateInfo& info) {
     // Room for the outcome's bytes and a cut message (at most 4 bytes of
     // UTF-8 per character), or for a log frame of a cut source and line.

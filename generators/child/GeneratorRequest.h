@@ -63,6 +63,12 @@ void WriteResult(PayloadWriter& out, const GeneratorOutcome& outcome, RecordImag
 // outcome.
 GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info);
 
+// Runs an empty request and its result through this process's side of the
+// codec once. A child that does it while it waits finds the code and memory
+// of its job's own pass mapped already: a fresh process pays a page fault
+// for each page it touches first.
+void RehearseRequestAndResult();
+
 // The largest frame the server takes from a child running info: a result
 // with info's record and a failure message of a log line's length, or a log
 // line. Anything larger is refused unread.

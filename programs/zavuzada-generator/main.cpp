@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
                 if (preparation.kind == zz::GeneratorKind::Script) {
                     runner.emplace(preparation.phpDir);
                 }
+                zz::RehearseRequestAndResult();
             } else if (type == zz::FrameType::Preload && prepared == zz::GeneratorKind::Native &&
                        !preloaded) {
                 zz::PluginLibrary library = zz::ReadPluginLibrary(in);
