@@ -89,7 +89,7 @@ double FrameRoundTripMilliseconds(int rounds) {
     const double median = MedianMilliseconds(
         rounds, [] {},
         [&] {
-            if (!zz::SendFrame(ours.Get(), zz::FrameType::Ready, {}) ||
+            if (!zz::SendFrame(ours.Get(), zz::FrameType::Ready) ||
                 zz::ReceiveFrame(ours.Get(), type, payload, 0) != zz::FrameRead::Frame) {
                 std::fprintf(stderr, "the echo process is gone\n");
                 std::exit(1);

@@ -123,14 +123,29 @@ std::uint32_t GetU32(const char* in) {
     return value;
 }
 
+bool SendParts(int fd, FrameType type, const std::vector<std::string_view>& payload,
+               const Deadline& deadline) {
+    std::size_t size = 0;
+    std::vector<iovec> parts(1 + payload.size());
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        parts[i + 1] = {const_cast<char*>(payload[i].data()), payload[i].size()};
+        size += payload[i].size();
+    }
+    char header[5];
+    header[0] = static_cast<char>(type);
+    PutU32(header + 1, static_cast<std::uint32_t>(size));
+    parts[0] = {header, sizeof header};
+    return SendAll(fd, parts.data(), parts.size(), deadline) == Transfer::Done;
+}
+
 }  // namespace
 
 bool SendFrame(int fd, FrameType type, std::string_view payload, const Deadline& deadline) {
-    char header[5];
-    header[0] = static_cast<char>(type);
-    PutU32(header + 1, static_cast<std::uint32_t>(payload.size()));
-    iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(payload.data()), payload.size()}};
-    return SendAll(fd, parts, 2, deadline) == Transfer::Done;
+    return SendParts(fd, type, {payload}, deadline);
+}
+
+bool SendFrame(int fd, FrameType type, const PayloadWriter& payload, const Deadline& deadline) {
+    return SendParts(fd, type, payload.Parts(), deadline);
 }
 
 FrameRead ReceiveFrame(int fd, FrameType& type, std::string& payload, std::uint32_t maxPayload,
@@ -177,6 +192,31 @@ void PayloadWriter::Text(std::string_view text) {
 
 void PayloadWriter::Raw(const void* bytes, std::size_t size) {
     data_.append(static_cast<const char*>(bytes), size);
+}
+
+void PayloadWriter::Borrow(const void* bytes, std::size_t size) {
+    borrowed_.push_back({data_.size(), std::string_view(static_cast<const char*>(bytes), size)});
+}
+
+std::vector<std::string_view> PayloadWriter::Parts() const {
+    std::vector<std::string_view> parts;
+    const std::string_view own(data_);
+    std::size_t from = 0;
+    for (const Borrowed& piece : borrowed_) {
+        parts.push_back(own.substr(from, piece.at - from));
+        parts.push_back(piece.bytes);
+        from = piece.at;
+    }
+    parts.push_back(own.substr(from));
+    return parts;
+}
+
+std::string PayloadWriter::Joined() const {
+    std::string joined;
+    for (const std::string_view part : Parts()) {
+        joined.append(part);
+    }
+    return joined;
 }
 
 std::string_view PayloadReader::Take(std::size_t size) {

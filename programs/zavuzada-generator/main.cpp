@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
             } else {
                 return 2;
             }
-            if (!zz::SendFrame(kChannel, zz::FrameType::Ready, {})) {
+            if (!zz::SendFrame(kChannel, zz::FrameType::Ready)) {
                 return 3;
             }
         }
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
             // of the job has run when this child refuses it.
             if (request.kind != zz::GeneratorKind::Native ||
                 !preloaded->Serves(request.environment.pluginsDir, request.plugName)) {
-                EndAfterAnswer(zz::SendFrame(kChannel, zz::FrameType::Declined, {}));
+                EndAfterAnswer(zz::SendFrame(kChannel, zz::FrameType::Declined));
             }
             preloaded->Run(image.Info());
         } else {
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     outcome.message = zz::CutLogText(outcome.message);
     zz::PayloadWriter result;
     zz::WriteResult(result, outcome, recordRead ? &image : nullptr);
-    const bool sent = zz::SendFrame(kChannel, zz::FrameType::Result, result.Data());
+    const bool sent = zz::SendFrame(kChannel, zz::FrameType::Result, result);
     // Skip static destructors: nothing of a plugin may run after the result.
     EndAfterAnswer(sent);
 }
