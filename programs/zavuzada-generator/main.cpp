@@ -8,6 +8,7 @@
 // to this process (crash, exit, hang, fork), the server goes on: it reads up
 // to the first result only, and ends this process's group.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -68,6 +69,25 @@ private:
         }
     }
 };
+
+// Grows the heap while the child waits and keeps it: a job's blocks, also
+// the large ones of a record of many positions, then come from pages already
+// mapped. Each page a fresh process touches first costs it a fault, about as
+// much as the rest of taking a record apart.
+void GrowHeapAhead() {
+    constexpr std::size_t kAhead = 1 << 20;  // a record of some 600 positions
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    char* const block = static_cast<char*>(std::malloc(kAhead));
+    if (block == nullptr) {
+        return;
+    }
+    volatile char* const pages = block;  // touched for real
+    for (std::size_t at = 0; at < kAhead; at += 4096) {
+        pages[at] = 0;
+    }
+    std::free(block);
+}
 
 // Ends this process after its answer to the server. It waits for the server
 // to end its group rather than ending itself: the server goes on with the
@@ -133,6 +153,7 @@ int main(int argc, char** argv) {
                 if (preparation.kind == zz::GeneratorKind::Script) {
                     runner.emplace(preparation.phpDir);
                 }
+                GrowHeapAhead();
                 zz::RehearseRequestAndResult();
             } else if (type == zz::FrameType::Preload && prepared == zz::GeneratorKind::Native &&
                        !preloaded) {
