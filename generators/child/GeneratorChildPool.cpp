@@ -123,6 +123,7 @@ bool GeneratorChildPool::StartingOrReady(const WarmChildConfig& config) {
 
 void GeneratorChildPool::Prepare(const WarmChildConfig& config,
                                  const std::optional<PluginLibrary>& library) {
+    bool work = false;  // for the pool's thread
     {
         const std::lock_guard guard(lock_);
         if (stopping_) {
@@ -132,6 +133,7 @@ void GeneratorChildPool::Prepare(const WarmChildConfig& config,
         auto& slot = Slot(kind);
         if (slot && !Suits(*slot, config, library)) {
             EndSlot(kind);  // started with what no longer holds, or loaded another library
+            work = true;
         }
         if (kind == GeneratorKind::Native) {
             ahead_ = library;  // for a child still on its way
@@ -141,9 +143,12 @@ void GeneratorChildPool::Prepare(const WarmChildConfig& config,
         }
         if (!StartingOrReady(config)) {
             toStart_.push_back(config);
+            work = true;
         }
     }
-    Wake();
+    if (work) {
+        Wake();
+    }
     slotChanged_.notify_all();
 }
 

@@ -75,7 +75,7 @@ private:
 // mapped. Each page a fresh process touches first costs it a fault, about as
 // much as the rest of taking a record apart.
 void GrowHeapAhead() {
-    constexpr std::size_t kAhead = 1 << 20;  // a record of some 600 positions
+    constexpr std::size_t kAhead = 1 << 20;  // a record of some 500 positions
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     char* const block = static_cast<char*>(std::malloc(kAhead));
