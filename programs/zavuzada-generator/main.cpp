@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,13 @@ private:
         }
     }
 };
+
+// Whether the server's request is there already, unread.
+bool RequestWaiting() {
+    char type = 0;
+    return ::recv(kChannel, &type, 1, MSG_PEEK | MSG_DONTWAIT) == 1 &&
+           type == static_cast<char>(zz::FrameType::Request);
+}
 
 // Grows the heap while the child waits and keeps it: a job's blocks, also
 // the large ones of a record of many positions, then come from pages already
@@ -153,8 +161,12 @@ int main(int argc, char** argv) {
                 if (preparation.kind == zz::GeneratorKind::Script) {
                     runner.emplace(preparation.phpDir);
                 }
-                GrowHeapAhead();
-                zz::RehearseRequestAndResult();
+                // Only while there is time: a child started for a job that
+                // is already waiting would make the job wait.
+                if (!RequestWaiting()) {
+                    GrowHeapAhead();
+                    zz::RehearseRequestAndResult();
+                }
             } else if (type == zz::FrameType::Preload && prepared == zz::GeneratorKind::Native &&
                        !preloaded) {
                 zz::PluginLibrary library = zz::ReadPluginLibrary(in);
