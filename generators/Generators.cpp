@@ -32,9 +32,12 @@ std::optional<GeneratorKind> GeneratorKindOf(const std::string& plugName) {
 
 void PrepareGenerator(const std::string& plugName) {
     if (const auto kind = GeneratorKindOf(plugName)) {
+        // All a child needs before its job: the folders, as the job's own
+        // environment takes them.
         GeneratorEnvironment environment;
-        environment.phpDir = GetPhpDir();  // all a child needs before its job
-        PrepareGeneratorChild(*kind, environment);
+        environment.pluginsDir = GetPluginsDir();
+        environment.phpDir = GetPhpDir();
+        PrepareGeneratorChild(*kind, plugName, environment);
     }
 }
 

@@ -25,9 +25,9 @@ bool IsScriptPluginName(const std::string& plugName);
 std::optional<GeneratorKind> GeneratorKindOf(const std::string& plugName);
 
 // Gets the generator child of plugName's kind ready in the background (the
-// PHP runtime loaded for a script), e.g. while the job's document loads, so
-// that the generation does not wait for it. Never throws; a name of no kind
-// does nothing.
+// PHP runtime loaded for a script, the plugin's library for a native
+// plugin), e.g. while the job's document loads, so that the generation does
+// not wait for it. Never throws; a name of no kind does nothing.
 void PrepareGenerator(const std::string& plugName);
 
 // generatortimeout of config.ini: the time limit of each run (0: none).

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,10 +41,22 @@ bool WaitReady(int fd, short events, const Deadline& deadline) {
 enum class Transfer { Done, End, Broken, Timeout };
 
 // Both work on blocking and non-blocking sockets alike: each call that would
-// block waits in poll, which is where the deadline is kept.
-Transfer SendAll(int fd, const char* data, std::size_t size, const Deadline& deadline) {
-    while (size > 0) {
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+// block waits in poll, which is where the deadline is kept. The parts go out
+// in as few calls as the socket takes, so that a peer woken by the first
+// bytes finds the rest there too.
+Transfer SendAll(int fd, iovec* parts, std::size_t count, const Deadline& deadline) {
+    for (;;) {
+        while (count > 0 && parts->iov_len == 0) {
+            ++parts;
+            --count;
+        }
+        if (count == 0) {
+            return Transfer::Done;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR) {
                 continue;
@@ -56,10 +69,17 @@ Transfer SendAll(int fd, const char* data, std::size_t size, const Deadline& dea
             }
             return Transfer::Broken;
         }
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
+        for (auto left = static_cast<std::size_t>(sent); left > 0;) {
+            const std::size_t step = std::min(left, parts->iov_len);
+            parts->iov_base = static_cast<char*>(parts->iov_base) + step;
+            parts->iov_len -= step;
+            left -= step;
+            if (parts->iov_len == 0) {
+                ++parts;
+                --count;
+            }
+        }
     }
-    return Transfer::Done;
 }
 
 // done counts the bytes read; End or Broken with done < size when the stream
@@ -103,14 +123,29 @@ std::uint32_t GetU32(const char* in) {
     return value;
 }
 
+bool SendParts(int fd, FrameType type, const std::vector<std::string_view>& payload,
+               const Deadline& deadline) {
+    std::size_t size = 0;
+    std::vector<iovec> parts(1 + payload.size());
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        parts[i + 1] = {const_cast<char*>(payload[i].data()), payload[i].size()};
+        size += payload[i].size();
+    }
+    char header[5];
+    header[0] = static_cast<char>(type);
+    PutU32(header + 1, static_cast<std::uint32_t>(size));
+    parts[0] = {header, sizeof header};
+    return SendAll(fd, parts.data(), parts.size(), deadline) == Transfer::Done;
+}
+
 }  // namespace
 
 bool SendFrame(int fd, FrameType type, std::string_view payload, const Deadline& deadline) {
-    char header[5];
-    header[0] = static_cast<char>(type);
-    PutU32(header + 1, static_cast<std::uint32_t>(payload.size()));
-    return SendAll(fd, header, sizeof header, deadline) == Transfer::Done &&
-           SendAll(fd, payload.data(), payload.size(), deadline) == Transfer::Done;
+    return SendParts(fd, type, {payload}, deadline);
+}
+
+bool SendFrame(int fd, FrameType type, const PayloadWriter& payload, const Deadline& deadline) {
+    return SendParts(fd, type, payload.Parts(), deadline);
 }
 
 FrameRead ReceiveFrame(int fd, FrameType& type, std::string& payload, std::uint32_t maxPayload,
@@ -157,6 +192,31 @@ void PayloadWriter::Text(std::string_view text) {
 
 void PayloadWriter::Raw(const void* bytes, std::size_t size) {
     data_.append(static_cast<const char*>(bytes), size);
+}
+
+void PayloadWriter::Borrow(const void* bytes, std::size_t size) {
+    borrowed_.push_back({data_.size(), std::string_view(static_cast<const char*>(bytes), size)});
+}
+
+std::vector<std::string_view> PayloadWriter::Parts() const {
+    std::vector<std::string_view> parts;
+    const std::string_view own(data_);
+    std::size_t from = 0;
+    for (const Borrowed& piece : borrowed_) {
+        parts.push_back(own.substr(from, piece.at - from));
+        parts.push_back(piece.bytes);
+        from = piece.at;
+    }
+    parts.push_back(own.substr(from));
+    return parts;
+}
+
+std::string PayloadWriter::Joined() const {
+    std::string joined;
+    for (const std::string_view part : Parts()) {
+        joined.append(part);
+    }
+    return joined;
 }
 
 std::string_view PayloadReader::Take(std::size_t size) {

@@ -9,24 +9,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zz {
 
 enum class FrameType : std::uint8_t {
     Prepare = 'P',   // server -> child: the kind of job to get ready for
-    Ready = 'W',     // child -> server: ready for the request, nothing else
+    Preload = 'O',   // server -> child: the native plugin library to load ahead
+    Ready = 'W',     // child -> server: done with a Prepare or Preload
     Request = 'Q',   // server -> child: the job to run
     Log = 'L',       // child -> server: a log line (kind + message)
     LogError = 'R',  // child -> server: an error line (source + message)
     Result = 'D',    // child -> server: the outcome and the record as left
+    Declined = 'N',  // child -> server: the job is not for the library loaded ahead
 };
 
 using DeadlineClock = std::chrono::steady_clock;
 // No value: wait as long as it takes.
 using Deadline = std::optional<DeadlineClock::time_point>;
 
+class PayloadWriter;
+
 // false when the peer is gone, the stream broke or the deadline passed.
 bool SendFrame(int fd, FrameType type, std::string_view payload, const Deadline& deadline = {});
+// A frame without payload.
+inline bool SendFrame(int fd, FrameType type) {
+    return SendFrame(fd, type, std::string_view());
+}
+// The same with the payload's parts (PayloadWriter::Parts), sent in one go.
+bool SendFrame(int fd, FrameType type, const PayloadWriter& payload, const Deadline& deadline = {});
 
 enum class FrameRead { Frame, End, Timeout };
 
@@ -42,10 +53,27 @@ public:
     void U32(std::uint32_t value);
     void Text(std::string_view text);  // length + bytes
     void Raw(const void* bytes, std::size_t size);
+    // Adds size bytes at bytes without copying them: they go out from where
+    // they are, so they must stay as they are until the payload is sent.
+    void Borrow(const void* bytes, std::size_t size);
+    void Reserve(std::size_t size) { data_.reserve(size); }
+
+    // The bytes written, borrowed ones left out: the whole payload of a
+    // writer that borrowed nothing.
     const std::string& Data() const { return data_; }
+    // The whole payload as its parts in order, borrowed ones where they are.
+    std::vector<std::string_view> Parts() const;
+    // The whole payload in one piece.
+    std::string Joined() const;
 
 private:
+    struct Borrowed {
+        std::size_t at;  // in data_
+        std::string_view bytes;
+    };
+
     std::string data_;
+    std::vector<Borrowed> borrowed_;
 };
 
 // Reading past the end throws zz::Error.

@@ -25,14 +25,27 @@ bool IsExecutable(const std::string& path) {
            std::filesystem::is_regular_file(path);
 }
 
-std::string RunningProgramDir() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.parent_path().string() + "/";
+// Read once: where the running program lies does not change.
+const std::string& RunningProgramDir() {
+    static const std::string dir = [] {
+        std::error_code error;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string() : self.parent_path().string() + "/";
+    }();
+    return dir;
 }
 
 std::string Describe(GeneratorKind kind, const std::string& plugName) {
     return (kind == GeneratorKind::Native ? "wtyczki NAME=[" : "skryptu NAME=[") + plugName + "]";
+}
+
+// What a native job's child may load ahead of the job.
+std::optional<PluginLibrary> JobLibrary(GeneratorKind kind, const std::string& plugName,
+                                        const GeneratorEnvironment& environment) {
+    if (kind != GeneratorKind::Native) {
+        return std::nullopt;
+    }
+    return PluginLibrary{environment.pluginsDir, plugName};
 }
 
 std::string EndWithoutResult(const std::string& who, int status) {
@@ -53,13 +66,15 @@ struct ChildReport {
     std::optional<GeneratorOutcome> outcome;
     bool timedOut = false;
     bool ended = false;         // the channel closed before a result
+    bool declined = false;      // not for the library it loaded ahead
     std::string protocolError;  // refused or malformed data
 };
 
 // Reads log lines until the first result, the end of the channel, the
-// deadline or data the server refuses.
+// deadline or data the server refuses. Only a child that loaded a library
+// ahead may decline the job.
 ChildReport ReadUntilResult(int channel, TGenerateInfo& info, IGeneratorLog& log,
-                            const Deadline& deadline) {
+                            const Deadline& deadline, bool mayDecline) {
     ChildReport report;
     const std::uint32_t limit = ChildFrameLimit(info);
     try {
@@ -89,6 +104,9 @@ ChildReport ReadUntilResult(int channel, TGenerateInfo& info, IGeneratorLog& log
                 // writing on the channel) is never read.
                 report.outcome = ApplyResult(in, info);
                 return report;
+            } else if (type == FrameType::Declined && mayDecline) {
+                report.declined = true;
+                return report;
             } else {
                 throw Error("Nieznany rodzaj ramki procesu generatora");
             }
@@ -97,6 +115,41 @@ ChildReport ReadUntilResult(int channel, TGenerateInfo& info, IGeneratorLog& log
         report.protocolError = error.what();
     }
     return report;
+}
+
+struct ChildRun {
+    ChildReport report;
+    int status = 0;  // the wait status of a child that ended without a result
+};
+
+// Runs the job on child and gives the child back to the pool, in every case:
+// the pool reaps it and starts the next one.
+ChildRun RunOnChild(GeneratorChildPool& pool, std::unique_ptr<WarmGeneratorChild> taken,
+                    const std::string& request, TGenerateInfo& info, IGeneratorLog& log,
+                    const Deadline& deadline) {
+    const auto giveBack = [&pool](WarmGeneratorChild* child) {
+        pool.Return(std::unique_ptr<WarmGeneratorChild>(child));
+    };
+    const std::unique_ptr<WarmGeneratorChild, decltype(giveBack)> child(taken.release(), giveBack);
+    const int channel = child->Channel();
+    // A child that died early shows up below as an end without a result.
+    SendFrame(channel, FrameType::Request, request, deadline);
+
+    ChildRun run;
+    run.report = ReadUntilResult(channel, info, log, deadline, child->Preloaded().has_value());
+    if (run.report.ended && !child->Process().WaitForExit(deadline)) {
+        run.report.timedOut = true;  // closed its channel but went on running
+    }
+    child->CloseChannel();
+    // After a result (or a refusal) the group is killed now and the child
+    // reaped in the background; without one its exit status tells what
+    // happened.
+    if (run.report.outcome || run.report.declined) {
+        child->Process().Kill();
+    } else {
+        run.status = child->Process().End();
+    }
+    return run;
 }
 
 }  // namespace
@@ -128,9 +181,11 @@ void RunInGeneratorChild(GeneratorKind kind, TGenerateInfo& info, const std::str
                         timeout);
 }
 
-void PrepareGeneratorChild(GeneratorKind kind, const GeneratorEnvironment& environment) {
+void PrepareGeneratorChild(GeneratorKind kind, const std::string& plugName,
+                           const GeneratorEnvironment& environment) {
     try {
-        GeneratorChildPool::Shared().Prepare(WarmChildConfigFor(kind, environment));
+        GeneratorChildPool::Shared().Prepare(WarmChildConfigFor(kind, environment),
+                                             JobLibrary(kind, plugName, environment));
     } catch (const Error&) {
         // No child to find: the job reports it.
     }
@@ -143,35 +198,21 @@ void RunInGeneratorChild(GeneratorChildPool& pool, GeneratorKind kind, TGenerate
                                   ? Deadline(DeadlineClock::now() + timeout)
                                   : std::nullopt;
     const std::string who = "Proces generatora " + Describe(kind, plugName);
-    // The child goes back to the pool in every case: the pool reaps it and
-    // starts the next one.
-    const auto giveBack = [&pool](WarmGeneratorChild* child) {
-        pool.Return(std::unique_ptr<WarmGeneratorChild>(child));
-    };
-    const std::unique_ptr<WarmGeneratorChild, decltype(giveBack)> child(
-        pool.Take(WarmChildConfigFor(kind, environment)).release(), giveBack);
-    const int channel = child->Channel();
-
+    const WarmChildConfig config = WarmChildConfigFor(kind, environment);
+    const std::optional<PluginLibrary> library = JobLibrary(kind, plugName, environment);
     PayloadWriter request;
     WriteRequest(request, GeneratorRequest{kind, plugName, environment}, info);
-    // A child that died early shows up below as an end without a result.
-    SendFrame(channel, FrameType::Request, request.Data(), deadline);
 
     BoundedLog bounded(log, Describe(kind, plugName));
-    ChildReport report = ReadUntilResult(channel, info, bounded, deadline);
-    if (report.ended && !child->Process().WaitForExit(deadline)) {
-        report.timedOut = true;  // closed its channel but went on running
-    }
-    child->CloseChannel();
-    // After a result the group is killed now and the child reaped in the
-    // background; without one its exit status tells what happened.
-    int status = 0;
-    if (report.outcome) {
-        child->Process().Kill();
-    } else {
-        status = child->Process().End();
+    ChildRun run =
+        RunOnChild(pool, pool.Take(config, library), request.Data(), info, bounded, deadline);
+    if (run.report.declined) {
+        // The library its child loaded ahead is not the one the job loads
+        // now (its file changed): a child that loads it for the job runs it.
+        run = RunOnChild(pool, pool.Take(config), request.Data(), info, bounded, deadline);
     }
     bounded.Finish();
+    const ChildReport& report = run.report;
     if (report.timedOut) {
         throw Error(who + " przekroczył limit czasu " + std::to_string(timeout.count()) +
                     " s i został zakończony");
@@ -180,7 +221,7 @@ void RunInGeneratorChild(GeneratorChildPool& pool, GeneratorKind kind, TGenerate
         throw Error(who + " został zakończony: " + report.protocolError);
     }
     if (!report.outcome) {
-        throw Error(EndWithoutResult(who, status));
+        throw Error(EndWithoutResult(who, run.status));
     }
     if (!report.outcome->ok) {
         throw Error(report.outcome->message);

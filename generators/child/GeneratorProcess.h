@@ -22,7 +22,9 @@ std::string GeneratorExecutable();
 
 // Runs the generator of kind for the record in a child process of the pool
 // (GeneratorChildPool::Shared() unless given): one started ahead and ready,
-// that serves this job only. Log lines of the run reach log as they come,
+// that serves this job only. A native child that loaded the job's library
+// ahead runs it only while its file is the one it loaded; otherwise the job
+// runs in a child that loads the library now. Log lines of the run reach log as they come,
 // cut and counted (BoundedLog). The first
 // result ends the run: the child's process group is killed and the child
 // reaped, whatever a plugin left running. A timeout above zero limits the
@@ -40,8 +42,10 @@ void RunInGeneratorChild(GeneratorChildPool& pool, GeneratorKind kind, TGenerate
                          std::chrono::seconds timeout = std::chrono::seconds::zero());
 
 // Starts a child for a job of kind in the background, so that it is ready
-// when the job's generation comes (e.g. while the job's document loads).
-// Never throws.
-void PrepareGeneratorChild(GeneratorKind kind, const GeneratorEnvironment& environment);
+// when the job's generation comes (e.g. while the job's document loads); a
+// native child loads the job's plugin library (environment.pluginsDir +
+// plugName) then too. Never throws.
+void PrepareGeneratorChild(GeneratorKind kind, const std::string& plugName,
+                           const GeneratorEnvironment& environment);
 
 }  // namespace zz

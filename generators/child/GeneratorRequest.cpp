@@ -7,7 +7,7 @@ namespace zz {
 
 namespace {
 
-constexpr std::uint32_t kProtocolVersion = 3;
+constexpr std::uint32_t kProtocolVersion = 4;
 
 GeneratorKind ReadKind(PayloadReader& in) {
     const auto kind = in.U8();
@@ -34,6 +34,18 @@ GeneratorPreparation ReadPreparation(PayloadReader& in) {
     preparation.kind = ReadKind(in);
     preparation.phpDir = in.Text();
     return preparation;
+}
+
+void WritePluginLibrary(PayloadWriter& out, const PluginLibrary& library) {
+    out.Text(library.pluginsDir);
+    out.Text(library.plugName);
+}
+
+PluginLibrary ReadPluginLibrary(PayloadReader& in) {
+    PluginLibrary library;
+    library.pluginsDir = in.Text();
+    library.plugName = in.Text();
+    return library;
 }
 
 void WriteRequest(PayloadWriter& out, const GeneratorRequest& request, const TGenerateInfo& info) {
@@ -81,6 +93,17 @@ GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info) {
         ApplyRecordResult(in, info);
     }
     return outcome;
+}
+
+void RehearseRequestAndResult() {
+    RecordImage blank;  // a zeroed record: no strings, no arrays
+    PayloadWriter request;
+    WriteRequest(request, GeneratorRequest{}, blank.Info());
+    PayloadReader in(request.Data());
+    RecordImage image;
+    ReadRequest(in, image);
+    PayloadWriter result;
+    WriteResult(result, GeneratorOutcome{true, CutLogText({})}, &image);
 }
 
 std::uint32_t ChildFrameLimit(const TGenerateInfo& info) {

@@ -30,6 +30,20 @@ void WritePreparation(PayloadWriter& out, const GeneratorPreparation& preparatio
 // Throws zz::Error on a malformed preparation.
 GeneratorPreparation ReadPreparation(PayloadReader& in);
 
+// The library of a native job's plugin as the job names it: the file
+// pluginsDir + plugName. A native child may load it ahead of the job, once
+// the job that runs it is under way.
+struct PluginLibrary {
+    std::string pluginsDir;
+    std::string plugName;
+
+    bool operator==(const PluginLibrary&) const = default;
+};
+
+void WritePluginLibrary(PayloadWriter& out, const PluginLibrary& library);
+// Throws zz::Error on a malformed payload.
+PluginLibrary ReadPluginLibrary(PayloadReader& in);
+
 // The child takes the server's request as it comes: the server is trusted.
 inline constexpr std::uint32_t kMaxRequestPayload = 512u * 1024u * 1024u;
 
@@ -48,6 +62,12 @@ void WriteResult(PayloadWriter& out, const GeneratorOutcome& outcome, RecordImag
 // Copies the record back into info (when the child sent one) and returns the
 // outcome.
 GeneratorOutcome ApplyResult(PayloadReader& in, TGenerateInfo& info);
+
+// Runs an empty request and its result through this process's side of the
+// codec once. A child that does it while it waits finds the code and memory
+// of its job's own pass mapped already: a fresh process pays a page fault
+// for each page it touches first.
+void RehearseRequestAndResult();
 
 // The largest frame the server takes from a child running info: a result
 // with info's record and a failure message of a log line's length, or a log

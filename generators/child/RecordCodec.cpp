@@ -104,7 +104,32 @@ RecordImage::RecordImage() : info_(std::make_unique<TGenerateInfo>()) {
 
 RecordImage::~RecordImage() = default;
 
+namespace {
+
+// The bytes WriteRecord adds for info.
+std::size_t RecordSize(const TGenerateInfo& info) {
+    std::size_t size = 4 + sizeof info;
+    for (const std::size_t offset : Strings()) {
+        size += 4 + StringAt(&info, offset).size();
+    }
+    for (const auto& slot : Arrays()) {
+        const std::size_t count = CountOf(&info, slot.offset);
+        const char* first = LoadPointer<const char*>(&info, slot.offset);
+        size += 4 + count * slot.element.size;
+        for (std::size_t i = 0; i < count; ++i) {
+            for (const std::size_t offset : slot.strings) {
+                size += 4 + StringAt(first + i * slot.element.size, offset).size();
+            }
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
 void WriteRecord(PayloadWriter& out, const TGenerateInfo& info) {
+    // One buffer of the final size: a record of many positions is large.
+    out.Reserve(out.Data().size() + RecordSize(info));
     out.U32(sizeof(TGenerateInfo));
     out.Raw(&info, sizeof info);
     for (const std::size_t offset : Strings()) {
@@ -158,7 +183,9 @@ void WriteRecordResult(PayloadWriter& out, RecordImage& image) {
         const std::size_t count = static_cast<std::size_t>(ZzArrayLength(first));
         out.U32(static_cast<std::uint32_t>(count));
         if (count > 0) {
-            out.Raw(first, count * slot.element.size);
+            // Sent from the image itself: a fresh child pays a page fault for
+            // each page of a copy.
+            out.Borrow(first, count * slot.element.size);
         }
     }
 }

@@ -38,8 +38,9 @@ void WriteRecord(PayloadWriter& out, const TGenerateInfo& info);
 void ReadRecord(PayloadReader& in, RecordImage& image);
 
 // Child -> server: every fixed field of the record and of its array
-// elements; ApplyRecordResult copies them into the server's record and keeps
-// its own string and array pointers.
+// elements (the elements borrowed from image, see PayloadWriter::Borrow);
+// ApplyRecordResult copies them into the server's record and keeps its own
+// string and array pointers.
 void WriteRecordResult(PayloadWriter& out, RecordImage& image);
 void ApplyRecordResult(PayloadReader& in, TGenerateInfo& info);
 // The size WriteRecordResult gives for a record with info's arrays: the

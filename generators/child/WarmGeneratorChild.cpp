@@ -37,19 +37,35 @@ bool WarmGeneratorChild::Running() {
     return !process_->WaitForExit(Deadline(DeadlineClock::now()));
 }
 
-bool WarmGeneratorChild::WaitReady(const Deadline& deadline) {
-    if (ready_) {
-        return true;
+void WarmGeneratorChild::Preload(const PluginLibrary& library) {
+    if (preloaded_ || config_.preparation.kind != GeneratorKind::Native) {
+        return;
     }
+    preloaded_ = library;
+    PayloadWriter payload;
+    WritePluginLibrary(payload, library);
+    // As the preparation: a child gone shows up in its job.
+    SendFrame(channel_.Get(), FrameType::Preload, payload.Data());
+}
+
+bool WarmGeneratorChild::WaitReady(const Deadline& deadline) {
+    // One word for the preparation, one for the library loaded ahead.
+    const int expected = preloaded_ ? 2 : 1;
     FrameType type;
     std::string payload;
-    try {
-        ready_ = ReceiveFrame(channel_.Get(), type, payload, 0, deadline) == FrameRead::Frame &&
-                 type == FrameType::Ready;
-    } catch (const Error&) {
-        ready_ = false;
+    while (!failed_ && readyFrames_ < expected) {
+        try {
+            const FrameRead read = ReceiveFrame(channel_.Get(), type, payload, 0, deadline);
+            if (read == FrameRead::Timeout) {
+                return false;
+            }
+            failed_ = read != FrameRead::Frame || type != FrameType::Ready;
+        } catch (const Error&) {
+            failed_ = true;
+        }
+        readyFrames_ += failed_ ? 0 : 1;
     }
-    return ready_;
+    return !failed_;
 }
 
 }  // namespace zz

@@ -57,7 +57,7 @@ void TNativePlugin::LoadDLL(const std::string& plugName) {
     if (!IsPlainPluginName(plugName)) {
         throw Error(loadError);
     }
-    const std::string path = pluginsDir_ + plugName;
+    const std::string path = LibraryPath(plugName);
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         // The loader's reason: a missing file, a wrong format, the undefined
@@ -70,6 +70,7 @@ void TNativePlugin::LoadDLL(const std::string& plugName) {
         UnloadDLL();
         throw Error("Biblioteka NAME=[" + plugName + "] nie udostępnia funkcji GenerateDoc");
     }
+    plugName_ = plugName;
 }
 
 void TNativePlugin::UnloadDLL() {
@@ -81,11 +82,24 @@ void TNativePlugin::UnloadDLL() {
 }
 
 void TNativePlugin::RunDllPlugin(TGenerateInfo& info, const std::string& plugName) {
+    try {
+        LoadDLL(plugName);
+    } catch (const Error&) {
+        UnloadDLL();  // also one loaded before, as after any failed run
+        throw;
+    }
+    RunLoaded(info);
+}
+
+void TNativePlugin::RunLoaded(TGenerateInfo& info) {
     struct Unload {
         TNativePlugin& plugin;
         ~Unload() { plugin.UnloadDLL(); }
     } unload{*this};
-    LoadDLL(plugName);
+    if (entry_ == nullptr) {
+        throw Error("Należy użyć LoadDLL przed wywołaniem wtyczki");
+    }
+    const std::string plugName = plugName_;
     // An exception thrown by the plugin is read and destroyed here, while its
     // type and code are still loaded; only then is the library released.
     std::optional<std::string> thrown;

@@ -17,20 +17,27 @@ public:
     TNativePlugin(const TNativePlugin&) = delete;
     TNativePlugin& operator=(const TNativePlugin&) = delete;
 
-    // Loads pluginsDir + plugName and finds GenerateDoc; throws zz::Error,
+    // The file LoadDLL loads for plugName: pluginsDir + plugName.
+    std::string LibraryPath(const std::string& plugName) const { return pluginsDir_ + plugName; }
+
+    // Loads LibraryPath(plugName) and finds GenerateDoc; throws zz::Error,
     // with the loader's reason after the load error when it gave one.
     void LoadDLL(const std::string& plugName);
     // Forgets the entry point and releases the library; never throws.
     void UnloadDLL();
-    // LoadDLL, GenerateDoc(&info), the PluginError check, UnloadDLL (also
-    // after a failure). Throws zz::Error with the plugin's own message, or
-    // naming the type (and what()) of an exception GenerateDoc threw.
+    // LoadDLL, then RunLoaded. Throws like both.
     void RunDllPlugin(TGenerateInfo& info, const std::string& plugName);
+    // GenerateDoc(&info) of the loaded library, the PluginError check,
+    // UnloadDLL (also after a failure). Throws zz::Error with the plugin's
+    // own message, or naming the type (and what()) of an exception
+    // GenerateDoc threw.
+    void RunLoaded(TGenerateInfo& info);
 
     bool Loaded() const { return handle_ != nullptr; }
 
 private:
     std::string pluginsDir_;
+    std::string plugName_;  // of the loaded library
     void* handle_ = nullptr;
     TGenerateDocProc entry_ = nullptr;
 };

@@ -49,7 +49,8 @@ TEST(RecordCodec, ChildGetsOwnCopiesAndServerKeepsItsPointers) {
     WriteResult(result, {false, "zle"}, &image);
 
     char* const opis = info.ExDok.Dzp[1].Opis;
-    PayloadReader back(result.Data());
+    const std::string payload = result.Joined();
+    PayloadReader back(payload);
     const GeneratorOutcome outcome = ApplyResult(back, info);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, "zle");
@@ -75,7 +76,8 @@ TEST(RecordCodec, BrokenConversationLeavesTheRecordAlone) {
                                             reinterpret_cast<unsigned char*>(&info + 1));
     PayloadWriter result;
     WriteResult(result, {false, "Niekompletne dane procesu generatora"}, nullptr);
-    PayloadReader back(result.Data());
+    const std::string payload = result.Joined();
+    PayloadReader back(payload);
     EXPECT_EQ(ApplyResult(back, info).message, "Niekompletne dane procesu generatora");
     EXPECT_EQ(std::memcmp(before.data(), &info, sizeof info), 0);
 }

@@ -1,11 +1,14 @@
 // Generator children started ahead of their jobs: each job still runs in a
 // child of its own that nothing of an earlier job reaches, a child started
-// for what no longer holds is not used, and none outlives the pool.
+// for what no longer holds is not used, a native job runs on the library
+// loaded ahead only while it is the job's own, and none outlives the pool.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <set>
 
 #include "base/Error.h"
@@ -19,6 +22,31 @@ namespace {
 
 Deadline InTwentySeconds() {
     return Deadline(DeadlineClock::now() + std::chrono::seconds(20));
+}
+
+bool MapsFile(pid_t pid, const std::string& path) {
+    return ReadFile("/proc/" + std::to_string(pid) + "/maps").find(path) != std::string::npos;
+}
+
+// The process that ran the probe plugin, from its file; 0 when none ran.
+int ProbedPid(const ProgramFolder& folder) {
+    const std::string probe = ReadFile(folder.gen + "probe.txt");
+    const auto at = probe.find("pid=");
+    return at == std::string::npos ? 0 : std::stoi(probe.substr(at + 4));
+}
+
+// The failure's message, or nullopt.
+std::optional<std::string> RunNativeJob(GeneratorChildPool& pool, const ProgramFolder& folder,
+                                        const std::string& name) {
+    CaptureLog log;
+    auto record = MakeRecord('D', folder.gen);
+    try {
+        RunInGeneratorChild(pool, GeneratorKind::Native, **record, name, folder.Environment(), log,
+                            std::chrono::seconds(60));
+        return std::nullopt;
+    } catch (const Error& error) {
+        return std::string(error.what());
+    }
 }
 
 // Writes "<pid> <constant> <global> <static>": each of the last three is
@@ -102,6 +130,72 @@ TEST(WarmChild, ChildStartedForAnotherConfigurationIsEndedUnused) {
         EXPECT_NE(ReadFile(folder.php + "php.ini").find("extension_dir"), std::string::npos);
     }
     EXPECT_EQ(ChildProcesses(::getpid()), childrenBefore);
+}
+
+// While a native job's document loads, its warm child loads the plugin's
+// library; the job runs there only when it names that library and the file
+// is still the one loaded. Any other job runs in a child that loads its
+// library at the job, with what a run without a library loaded ahead gives;
+// and a child started after a job loads nothing until a job of its own.
+TEST(WarmChild, NativeJobRunsOnTheLibraryLoadedAheadOnlyWhileItIsTheJobsOwn) {
+    namespace fs = std::filesystem;
+    enum class Change { None, Renamed, Overwritten, Removed };
+    struct Case {
+        const char* what;
+        const char* preparedMode;  // test plugin installed as x.so before the preparation
+        Change change;             // to x.so after it was loaded ahead
+        const char* jobName;       // probe.so is the probe plugin
+        bool servedAhead;          // the prepared child ran the job
+    };
+    const Case cases[] = {
+        {"the library loaded ahead", "probe", Change::None, "x.so", true},
+        {"another plugin", "noop", Change::None, "probe.so", false},
+        {"a new file renamed over it", "noop", Change::Renamed, "x.so", false},
+        {"the file overwritten in place", "noop", Change::Overwritten, "x.so", false},
+        {"the file removed", "probe", Change::Removed, "x.so", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        folder.InstallPlugin(c.preparedMode, "x.so");
+        folder.InstallPlugin("probe", "probe.so");
+        const std::string library = folder.plugins + "x.so";
+        GeneratorChildPool pool;
+        const WarmChildConfig config =
+            WarmChildConfigFor(GeneratorKind::Native, folder.Environment());
+        const PluginLibrary prepared{folder.plugins, "x.so"};
+        pool.Prepare(config, prepared);
+        const pid_t warm = pool.WaitForWarmChild(config, InTwentySeconds(), prepared);
+        ASSERT_GT(warm, 0);
+        EXPECT_TRUE(MapsFile(warm, library));
+
+        if (c.change == Change::Renamed) {
+            folder.InstallPlugin("probe", "x.so.new");
+            fs::rename(library + ".new", library);
+        } else if (c.change == Change::Overwritten) {
+            folder.InstallPlugin("probe", "x.so");
+        } else if (c.change == Change::Removed) {
+            fs::remove(library);
+        }
+        const std::optional<std::string> failure = RunNativeJob(pool, folder, c.jobName);
+        EXPECT_TRUE(WaitUntil([&] { return !IsLiveProcess(warm); }));
+        if (c.change == Change::Removed) {
+            EXPECT_EQ(ProbedPid(folder), 0);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->rfind("Błąd ładowania biblioteki NAME=[x.so]: ", 0), 0u) << *failure;
+            // Word for word what a child that loaded nothing ahead reports.
+            EXPECT_EQ(RunNativeJob(pool, folder, "x.so"), failure);
+        } else {
+            EXPECT_EQ(failure, std::nullopt);
+            const int ran = ProbedPid(folder);
+            EXPECT_GT(ran, 0);
+            EXPECT_EQ(ran == warm, c.servedAhead) << "ran in " << ran << ", warm " << warm;
+        }
+
+        const pid_t next = pool.WaitForWarmChild(config, InTwentySeconds());
+        ASSERT_GT(next, 0);
+        EXPECT_FALSE(MapsFile(next, folder.plugins));
+    }
 }
 
 }  // namespace

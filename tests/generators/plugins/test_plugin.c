@@ -87,6 +87,7 @@ ZZ_PLUGIN_EXPORT void GenerateDoc(TGenerateInfo* info) {
     f = fopen(path, "wb");
     if (!f)
         return;
+    fprintf(f, "pid=%d\n", (int)getpid());
     fprintf(f, "JobId=%d\n", info->JobId);
     fprintf(f, "fds=%s\n", fds);
     fprintf(f, "Dzp.count=%d Dzp.ref=%d\n", ZzArrayLength(d->Dzp),
