@@ -8,9 +8,9 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
-#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/FieldKinds.h"
+#include "documents/LoaderAdapter.h"
 
 namespace zz {
 
@@ -112,17 +112,10 @@ bool LoadJobInfo(TDbAdapter* shared, TJobInfo& info, std::int32_t jobId) {
     std::unique_ptr<TDbAdapter> own;
     bool loaded = false;
     try {
-        TDbAdapter* db = shared;
-        if (db == nullptr) {
-            own = std::make_unique<TDbAdapter>(ConfiguredDatabase());
-            if (!own->Connect()) {
-                throw Error(
-                    "Przerywam odczytywanie dodatkowych danych dla zadania z powodu problemu z "
-                    "połączeniem do bazy danych");
-            }
-            db = own.get();
-        }
-        TQuery& query = db->Query;
+        TQuery& query = LoaderAdapter(shared, own,
+                                      "Przerywam odczytywanie dodatkowych danych dla zadania z "
+                                      "powodu problemu z połączeniem do bazy danych")
+                            .Query;
         query.SetSql(kModuleSql);
         query.ParamInt("jobid", jobId);
         query.Open();

@@ -6,11 +6,11 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
-#include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "documents/DokKlasa.h"
 #include "documents/DokKlasaLookup.h"
 #include "documents/ExchangeDbf.h"
+#include "documents/LoaderAdapter.h"
 #include "documents/MasterData.h"
 #include "documents/RecordLoad.h"
 
@@ -130,29 +130,22 @@ bool LoadDokument(TDbAdapter* shared, ExDok& dok, const std::string& symbol,
     std::unique_ptr<TDbAdapter> own;
     bool loaded = false;
     try {
-        TDbAdapter* db = shared;
-        if (db == nullptr) {
-            own = std::make_unique<TDbAdapter>(ConfiguredDatabase());
-            if (!own->Connect()) {
-                throw Error(
-                    "Przerywam odczytywanie dokumentu z powodu problemu z połączeniem do bazy "
-                    "danych");
-            }
-            db = own.get();
-        }
-        const DokKlasaLookup klasa = GetDokumentKlasa(db->Query, symbol);
+        TDbAdapter& db = LoaderAdapter(
+            shared, own,
+            "Przerywam odczytywanie dokumentu z powodu problemu z połączeniem do bazy danych");
+        const DokKlasaLookup klasa = GetDokumentKlasa(db.Query, symbol);
         dok.Rec().DokKlasa = klasa.code;
         dok.Rec().BtoN = klasa.btoN ? 1 : 0;
         switch (klasa.code) {
             case ZZ_KLASA_D:
             case ZZ_KLASA_E:
-                LoadOew(*db, dok, symbol, dbfFile);
+                LoadOew(db, dok, symbol, dbfFile);
                 break;
             case ZZ_KLASA_L:
-                LoadDza(*db, dok, symbol);
+                LoadDza(db, dok, symbol);
                 break;
             case ZZ_KLASA_N:
-                LoadOfe(*db, dok, symbol);
+                LoadOfe(db, dok, symbol);
                 break;
         }
         LogOk("Dokument o symbolu=[" + symbol + "] załadowany poprawnie");
