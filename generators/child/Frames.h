@@ -24,7 +24,7 @@ enum class FrameType : std::uint8_t {
     Declined = 'N',   // child -> server: the job is not for the library loaded ahead
     ForkServe = 'F',  // server -> child: become the fork server of script children
     Fork = 'K',       // server -> fork server: one byte, a new child's channel passed along
-    Forked = 'I',     // fork server -> server: the process id of the child forked
+    Forked = 'I',     // forked child -> server: its process id, first on its channel
 };
 
 using DeadlineClock = std::chrono::steady_clock;

@@ -67,16 +67,18 @@ bool ScriptForkServer::Serves(const WarmChildConfig& config) {
            Stamp(config_.executable) == executable_ && Stamp(ModulePath()) == module_;
 }
 
-std::unique_ptr<GeneratorChildProcess> ScriptForkServer::Fork(int channel) {
-    failed_ = failed_ ||
-              !SendDescriptor(control_.Get(), static_cast<std::uint8_t>(FrameType::Fork), channel);
+std::unique_ptr<GeneratorChildProcess> ScriptForkServer::Fork(int ours, FileDescriptor theirs) {
+    failed_ = failed_ || !SendDescriptor(control_.Get(), static_cast<std::uint8_t>(FrameType::Fork),
+                                         theirs.Get());
+    // Only the fork server's copy and the child's are left: without a child
+    // the channel ends.
+    theirs.Close();
     FrameType type;
     std::string payload;
     std::uint32_t pid = 0;
     try {
         if (!failed_ &&
-            ReceiveFrame(control_.Get(), type, payload, sizeof pid, Shortly()) ==
-                FrameRead::Frame &&
+            ReceiveFrame(ours, type, payload, sizeof pid, Shortly()) == FrameRead::Frame &&
             type == FrameType::Forked) {
             PayloadReader in(payload);
             pid = in.U32();

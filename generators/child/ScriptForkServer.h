@@ -33,9 +33,10 @@ public:
     // running, and the program and module files are the ones it loaded.
     bool Serves(const WarmChildConfig& config);
 
-    // Forks a script child with channel as its descriptor 3 and returns it;
-    // nullptr when the fork server failed (it is not used again).
-    std::unique_ptr<GeneratorChildProcess> Fork(int channel);
+    // Forks a script child with theirs as its descriptor 3 and returns it
+    // once it has reported on ours; nullptr when the fork server failed (it
+    // is not used again).
+    std::unique_ptr<GeneratorChildProcess> Fork(int ours, FileDescriptor theirs);
 
 private:
     struct FileStamp {

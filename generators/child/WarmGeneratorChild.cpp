@@ -21,16 +21,13 @@ WarmChildConfig WarmChildConfigFor(GeneratorKind kind, const GeneratorEnvironmen
 
 WarmGeneratorChild::WarmGeneratorChild(WarmChildConfig config, ScriptForkServer* forkServer)
     : config_(std::move(config)) {
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        throw Error("Nie można uruchomić procesu generatora: " + SystemErrorText());
-    }
-    channel_ = FileDescriptor(pair[0]);
-    const FileDescriptor theirs(pair[1]);
     if (forkServer != nullptr) {
-        process_ = forkServer->Fork(theirs.Get());
+        FileDescriptor theirs = OpenChannel();
+        process_ = forkServer->Fork(channel_.Get(), std::move(theirs));
     }
     if (!process_) {
+        // A fresh channel: nothing a failed fork left can share it.
+        const FileDescriptor theirs = OpenChannel();
         process_ = std::make_unique<GeneratorChildProcess>(config_.executable, theirs.Get());
     }
     PayloadWriter preparation;
@@ -38,6 +35,15 @@ WarmGeneratorChild::WarmGeneratorChild(WarmChildConfig config, ScriptForkServer*
     // A few bytes into an empty socket: this does not wait. A child that
     // died at once shows up in its job as an end without a result.
     SendFrame(channel_.Get(), FrameType::Prepare, preparation.Data());
+}
+
+FileDescriptor WarmGeneratorChild::OpenChannel() {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        throw Error("Nie można uruchomić procesu generatora: " + SystemErrorText());
+    }
+    channel_ = FileDescriptor(pair[0]);
+    return FileDescriptor(pair[1]);
 }
 
 bool WarmGeneratorChild::Running() {

@@ -61,6 +61,9 @@ public:
     bool WaitReady(const Deadline& deadline);
 
 private:
+    // A new channel: ours in channel_, the child's end returned.
+    FileDescriptor OpenChannel();
+
     WarmChildConfig config_;
     FileDescriptor channel_;
     std::unique_ptr<GeneratorChildProcess> process_;

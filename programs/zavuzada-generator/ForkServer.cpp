@@ -36,14 +36,17 @@ void ServeForks(int control) {
             }
             channel.Close();
             ::fcntl(control, F_SETFD, FD_CLOEXEC);
+            // The child itself tells the server who it is: a fork server
+            // that dies right after the fork cannot leave it unknown.
+            PayloadWriter self;
+            self.U32(static_cast<std::uint32_t>(::getpid()));
+            if (!SendFrame(control, FrameType::Forked, self.Data())) {
+                _exit(3);
+            }
             return;
         }
-        channel.Close();
-        PayloadWriter forked;
-        forked.U32(pid > 0 ? static_cast<std::uint32_t>(pid) : 0);
-        if (!SendFrame(control, FrameType::Forked, forked.Data())) {
-            _exit(3);
-        }
+        // Without a child (the fork failed) the channel closes here: the
+        // server reads its end.
     }
 }
 

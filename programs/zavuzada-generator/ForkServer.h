@@ -8,8 +8,8 @@ namespace zz {
 // Loads the module, reports Ready on control and forks until the server
 // closes control; then ends the process. Returns only in a forked child:
 // it leads a group of its own, is the server's child, and has its channel
-// as control (the fork server's socket is closed in it). The server learns
-// each child's process id, 0 when the fork failed.
+// as control (the fork server's socket is closed in it), on which it has
+// sent its process id (Forked). A fork that fails closes the channel.
 void ServeForks(int control);
 
 }  // namespace zz
