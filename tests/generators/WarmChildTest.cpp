@@ -33,6 +33,16 @@ bool MapsFile(pid_t pid, const std::string& path) {
     return ReadFile("/proc/" + std::to_string(pid) + "/maps").find(path) != std::string::npos;
 }
 
+// The descriptors the process has open.
+std::set<int> OpenDescriptors(pid_t pid) {
+    std::set<int> open;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        open.insert(std::stoi(entry.path().filename().string()));
+    }
+    return open;
+}
+
 // The process that ran the probe plugin, from its file; 0 when none ran.
 int ProbedPid(const ProgramFolder& folder) {
     const std::string probe = ReadFile(folder.gen + "probe.txt");
@@ -210,8 +220,8 @@ TEST(WarmChild, NativeJobRunsOnTheLibraryLoadedAheadOnlyWhileItIsTheJobsOwn) {
 
 // Script children are forked from a fork server that has the PHP module
 // loaded; each is still a fresh process of its own, the server's child in a
-// group of its own, with a fresh PHP runtime, and the fork server ends with
-// the pool.
+// group of its own with only its channel open, with a fresh PHP runtime, and
+// the fork server ends with the pool.
 TEST(WarmChild, ScriptChildrenAreForkedFreshFromAForkServerThatEndsWithThePool) {
     ProgramFolder folder;
     folder.WriteScript("state.php", kStateScript);
@@ -235,6 +245,8 @@ TEST(WarmChild, ScriptChildrenAreForkedFreshFromAForkServerThatEndsWithThePool) 
             const std::vector<int> children = ChildProcesses(::getpid());
             EXPECT_NE(std::find(children.begin(), children.end(), warm), children.end());
             EXPECT_EQ(LiveProcessesInGroup(warm), std::vector<int>{warm});
+            // The standard descriptors and its channel, not the fork server's.
+            EXPECT_EQ(OpenDescriptors(warm), (std::set<int>{0, 1, 2, 3}));
 
             EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "state.php"), std::nullopt);
             EXPECT_EQ(ReadFile(folder.gen + "run.txt"),
