@@ -316,5 +316,41 @@ TEST(WarmChild, ScriptJobsGoOnAfterTheForkServerIsKilled) {
     EXPECT_EQ(ChildProcesses(::getpid()), childrenBefore);
 }
 
+// A generator program replaced on disk (an update) is not forked from any
+// more: the next script child comes from a fork server of the new file.
+TEST(WarmChild, ForkServerOfAReplacedProgramIsReplaced) {
+    namespace fs = std::filesystem;
+    ProgramFolder folder;
+    folder.WriteScript("state.php", kStateScript);
+    const std::string built = GeneratorExecutable();
+    const std::string program = folder.root + kGeneratorFileName;
+    const auto install = [&] {
+        fs::copy_file(built, program + ".new", fs::copy_options::overwrite_existing);
+        fs::rename(program + ".new", program);
+    };
+    install();
+    ::setenv(kGeneratorEnvVar, program.c_str(), 1);
+    {
+        GeneratorChildPool pool;
+        const WarmChildConfig config =
+            WarmChildConfigFor(GeneratorKind::Script, folder.Environment());
+        pool.Prepare(config);
+        ASSERT_GT(pool.WaitForWarmChild(config, InTwentySeconds()), 0);
+        const pid_t before = pool.ForkServerPid();
+        ASSERT_GT(before, 0);
+
+        install();
+        // The child forked before the update serves the next job; the one
+        // after it comes from a new fork server.
+        EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "state.php"), std::nullopt);
+        ASSERT_GT(pool.WaitForWarmChild(config, InTwentySeconds()), 0);
+        EXPECT_GT(pool.ForkServerPid(), 0);
+        EXPECT_NE(pool.ForkServerPid(), before);
+        EXPECT_FALSE(IsLiveProcess(before));
+        EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "state.php"), std::nullopt);
+    }
+    ::setenv(kGeneratorEnvVar, built.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace zz::test
