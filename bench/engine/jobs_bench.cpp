@@ -35,6 +35,7 @@
 #include "engine/JobTable.h"
 #include "generators/GeneratorEnvironment.h"
 #include "generators/GeneratorLog.h"
+#include "generators/child/GeneratorChildPool.h"
 #include "generators/php/ScriptPlugin.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
@@ -51,32 +52,44 @@ double Ms(Clock::duration d) {
 }
 
 // CPU milliseconds of this process with the children it has reaped (the
-// generator children), and of the Firebird server when it runs here.
+// generator children) and the fork server of script children, and of the
+// Firebird server when it runs here.
 struct CpuMs {
     double self = 0;
     double children = 0;
     double server = 0;
 };
 
+// CPU milliseconds of the process at /proc/<pid>.
+double ProcessCpuMs(const std::filesystem::path& process) {
+    std::ifstream stat(process / "stat");
+    std::string field;
+    double ticks = 0;
+    // utime and stime are fields 14 and 15; the name (field 2) has no blank here
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+        if (i >= 14) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double ServerCpuMs() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream comm(entry.path() / "comm");
         std::string name;
-        if (!(comm >> name) || name != "firebird") {
-            continue;
+        if (comm >> name && name == "firebird") {
+            return ProcessCpuMs(entry.path());
         }
-        std::ifstream stat(entry.path() / "stat");
-        std::string field;
-        double ticks = 0;
-        // utime and stime are fields 14 and 15; the name (field 2) has no blank here
-        for (int i = 1; i <= 15 && stat >> field; ++i) {
-            if (i >= 14) {
-                ticks += std::stod(field);
-            }
-        }
-        return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
     return 0;
+}
+
+// The fork server of script children is reaped only when the pool ends:
+// what it spent forking them is read from the running process.
+double ForkServerCpuMs() {
+    const pid_t pid = zz::GeneratorChildPool::Shared().ForkServerPid();
+    return pid > 0 ? ProcessCpuMs("/proc/" + std::to_string(pid)) : 0;
 }
 
 CpuMs CpuNow() {
@@ -87,7 +100,7 @@ CpuMs CpuNow() {
     rusage self{}, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
-    return {ms(self), ms(children), ServerCpuMs()};
+    return {ms(self), ms(children) + ForkServerCpuMs(), ServerCpuMs()};
 }
 
 std::string CpuPerJob(const CpuMs& before, const CpuMs& after, int jobs) {

@@ -53,6 +53,11 @@ GeneratorChildProcess::GeneratorChildProcess(const std::string& executable, int 
     }
 }
 
+GeneratorChildProcess::GeneratorChildProcess(pid_t forked) : pid_(forked) {
+    // Fails only once the child has ended or joined its group already.
+    ::setpgid(pid_, pid_);
+}
+
 GeneratorChildProcess::~GeneratorChildProcess() {
     End();
 }

@@ -18,6 +18,11 @@ public:
     // Starts executable with the server's process id as its argument and
     // channel as its descriptor 3. Throws zz::Error.
     GeneratorChildProcess(const std::string& executable, int channel);
+    // Takes on a child of this process that a fork server forked for it
+    // (as its sibling: it is this process's child). The child leads a new
+    // group before this returns: it sets that itself too, whichever of the
+    // two comes first.
+    explicit GeneratorChildProcess(pid_t forked);
     ~GeneratorChildProcess();  // End()
     GeneratorChildProcess(const GeneratorChildProcess&) = delete;
     GeneratorChildProcess& operator=(const GeneratorChildProcess&) = delete;

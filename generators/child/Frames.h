@@ -14,14 +14,17 @@
 namespace zz {
 
 enum class FrameType : std::uint8_t {
-    Prepare = 'P',   // server -> child: the kind of job to get ready for
-    Preload = 'O',   // server -> child: the native plugin library to load ahead
-    Ready = 'W',     // child -> server: done with a Prepare or Preload
-    Request = 'Q',   // server -> child: the job to run
-    Log = 'L',       // child -> server: a log line (kind + message)
-    LogError = 'R',  // child -> server: an error line (source + message)
-    Result = 'D',    // child -> server: the outcome and the record as left
-    Declined = 'N',  // child -> server: the job is not for the library loaded ahead
+    Prepare = 'P',    // server -> child: the kind of job to get ready for
+    Preload = 'O',    // server -> child: the native plugin library to load ahead
+    Ready = 'W',      // child -> server: done with a Prepare or Preload
+    Request = 'Q',    // server -> child: the job to run
+    Log = 'L',        // child -> server: a log line (kind + message)
+    LogError = 'R',   // child -> server: an error line (source + message)
+    Result = 'D',     // child -> server: the outcome and the record as left
+    Declined = 'N',   // child -> server: the job is not for the library loaded ahead
+    ForkServe = 'F',  // server -> child: become the fork server of script children
+    Fork = 'K',       // server -> fork server: one byte, a new child's channel passed along
+    Forked = 'I',     // forked child -> server: its process id, first on its channel
 };
 
 using DeadlineClock = std::chrono::steady_clock;

@@ -235,6 +235,24 @@ pid_t GeneratorChildPool::WaitForWarmChild(const WarmChildConfig& config, const 
     return slot->Process().Pid();
 }
 
+ScriptForkServer* GeneratorChildPool::ForkServerFor(const WarmChildConfig& config) {
+    if (config.preparation.kind != GeneratorKind::Script) {
+        return nullptr;
+    }
+    if (forkServer_ && !forkServer_->Serves(config)) {
+        forkServer_.reset();  // ends and reaps it
+    }
+    if (!forkServer_) {
+        try {
+            forkServer_ = std::make_unique<ScriptForkServer>(config);
+        } catch (const std::exception&) {
+            // Started without it; the next child tries again.
+        }
+    }
+    forkServerPid_ = forkServer_ ? forkServer_->Pid() : -1;
+    return forkServer_.get();
+}
+
 void GeneratorChildPool::Run() {
     // Woken when a job hands its child back, this thread must not take the
     // CPU from the job's thread, which still has the job to finish: on a
@@ -285,6 +303,8 @@ void GeneratorChildPool::Run() {
         }
         ending.clear();  // each ends its group and reaps its child
         if (stop) {
+            forkServer_.reset();
+            forkServerPid_ = -1;
             return;
         }
         if (!start) {
@@ -295,7 +315,7 @@ void GeneratorChildPool::Run() {
             SetThreadScheduling(own);  // inherited by the child
         }
         try {
-            child = std::make_unique<WarmGeneratorChild>(*start);
+            child = std::make_unique<WarmGeneratorChild>(*start, ForkServerFor(*start));
         } catch (const std::exception&) {
             // The job starts a child of its own and reports why it fails.
         }

@@ -7,10 +7,14 @@
 // next one in the background, with no library loaded. Children the pool
 // starts are started by the pool's own thread, so that they end
 // (PR_SET_PDEATHSIG) when the pool does at the latest; the pool ends and
-// reaps every child it still holds when it goes.
+// reaps every child it still holds when it goes. Script children come from
+// a fork server that has the PHP module loaded (ScriptForkServer), also
+// started by that thread and ended with the pool or when the configuration
+// changes; while there is none, they are started as native ones are.
 #include <poll.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "generators/child/ScriptForkServer.h"
 #include "generators/child/WarmGeneratorChild.h"
 
 namespace zz {
@@ -58,6 +63,10 @@ public:
     pid_t WaitForWarmChild(const WarmChildConfig& config, const Deadline& deadline,
                            const std::optional<PluginLibrary>& library = std::nullopt);
 
+    // The process id of the fork server of script children, -1 while there
+    // is none. For tests.
+    pid_t ForkServerPid() const { return forkServerPid_; }
+
 private:
     // A child the pool's thread started and has not reaped: the end of the
     // process wakes the thread (pidfd), so that a job that hands the child
@@ -78,6 +87,9 @@ private:
     bool StartingOrReady(const WarmChildConfig& config);
     // Under lock_: moves the slot's child to toEnd_.
     void EndSlot(GeneratorKind kind);
+    // On the pool's thread: the fork server for a child of config, started
+    // or replaced as needed; nullptr for a native child or when none runs.
+    ScriptForkServer* ForkServerFor(const WarmChildConfig& config);
 
     std::mutex lock_;
     std::condition_variable slotChanged_;  // a child arrived, or failed to start
@@ -92,6 +104,8 @@ private:
     // load ahead; dropped when a job takes a child.
     std::optional<PluginLibrary> ahead_;
     bool stopping_ = false;
+    std::unique_ptr<ScriptForkServer> forkServer_;  // the pool's thread only
+    std::atomic<pid_t> forkServerPid_ = -1;
     std::thread thread_;  // last: started when everything above exists
 };
 

@@ -7,7 +7,7 @@ namespace zz {
 
 namespace {
 
-constexpr std::uint32_t kProtocolVersion = 4;
+constexpr std::uint32_t kProtocolVersion = 5;
 
 GeneratorKind ReadKind(PayloadReader& in) {
     const auto kind = in.U8();

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "base/WorkDirs.h"
 #include "generators/child/GeneratorProcess.h"
+#include "generators/child/ScriptForkServer.h"
 
 namespace zz {
 
@@ -18,19 +19,31 @@ WarmChildConfig WarmChildConfigFor(GeneratorKind kind, const GeneratorEnvironmen
     return config;
 }
 
-WarmGeneratorChild::WarmGeneratorChild(WarmChildConfig config) : config_(std::move(config)) {
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        throw Error("Nie można uruchomić procesu generatora: " + SystemErrorText());
+WarmGeneratorChild::WarmGeneratorChild(WarmChildConfig config, ScriptForkServer* forkServer)
+    : config_(std::move(config)) {
+    if (forkServer != nullptr) {
+        FileDescriptor theirs = OpenChannel();
+        process_ = forkServer->Fork(channel_.Get(), std::move(theirs));
     }
-    channel_ = FileDescriptor(pair[0]);
-    const FileDescriptor theirs(pair[1]);
-    process_ = std::make_unique<GeneratorChildProcess>(config_.executable, theirs.Get());
+    if (!process_) {
+        // A fresh channel: nothing a failed fork left can share it.
+        const FileDescriptor theirs = OpenChannel();
+        process_ = std::make_unique<GeneratorChildProcess>(config_.executable, theirs.Get());
+    }
     PayloadWriter preparation;
     WritePreparation(preparation, config_.preparation);
     // A few bytes into an empty socket: this does not wait. A child that
     // died at once shows up in its job as an end without a result.
     SendFrame(channel_.Get(), FrameType::Prepare, preparation.Data());
+}
+
+FileDescriptor WarmGeneratorChild::OpenChannel() {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        throw Error("Nie można uruchomić procesu generatora: " + SystemErrorText());
+    }
+    channel_ = FileDescriptor(pair[0]);
+    return FileDescriptor(pair[1]);
 }
 
 bool WarmGeneratorChild::Running() {

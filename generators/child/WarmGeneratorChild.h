@@ -23,14 +23,18 @@ struct WarmChildConfig {
     bool operator==(const WarmChildConfig&) const = default;
 };
 
+class ScriptForkServer;
+
 // The configuration for a job of kind in environment, with the executable
 // found now (GeneratorExecutable). Throws zz::Error.
 WarmChildConfig WarmChildConfigFor(GeneratorKind kind, const GeneratorEnvironment& environment);
 
 class WarmGeneratorChild {
 public:
-    // Starts the child and sends it what to get ready for. Throws zz::Error.
-    explicit WarmGeneratorChild(WarmChildConfig config);
+    // Starts the child and sends it what to get ready for: forked by
+    // forkServer when one is given and it can, else started anew. Throws
+    // zz::Error.
+    explicit WarmGeneratorChild(WarmChildConfig config, ScriptForkServer* forkServer = nullptr);
     WarmGeneratorChild(const WarmGeneratorChild&) = delete;
     WarmGeneratorChild& operator=(const WarmGeneratorChild&) = delete;
     ~WarmGeneratorChild() = default;  // closes the channel, ends the group
@@ -57,6 +61,9 @@ public:
     bool WaitReady(const Deadline& deadline);
 
 private:
+    // A new channel: ours in channel_, the child's end returned.
+    FileDescriptor OpenChannel();
+
     WarmChildConfig config_;
     FileDescriptor channel_;
     std::unique_ptr<GeneratorChildProcess> process_;

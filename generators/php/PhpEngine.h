@@ -61,6 +61,11 @@ inline constexpr const char* kPhpEngineLoadError = "Błąd ładowania silnika PH
 // the loader's reason when the PHP module cannot be loaded.
 std::unique_ptr<PhpEngine> CreatePhpEngine(PhpEngineSettings settings);
 
+// Loads the module now, once per process, without starting an engine: a
+// process that forks script children loads it for them. Never throws: a
+// module that does not load fails CreatePhpEngine as before.
+void LoadPhpEngineModule();
+
 // File name of the module, and the symbol it exports.
 inline constexpr const char* kPhpModuleFileName = "zavuzada-php.so";
 extern "C" {

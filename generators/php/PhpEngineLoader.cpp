@@ -46,10 +46,19 @@ LoadedModule LoadModule() {
     return loaded;
 }
 
+const LoadedModule& Module() {
+    static const LoadedModule module = LoadModule();
+    return module;
+}
+
 }  // namespace
 
+void LoadPhpEngineModule() {
+    Module();
+}
+
 std::unique_ptr<PhpEngine> CreatePhpEngine(PhpEngineSettings settings) {
-    static const LoadedModule module = LoadModule();
+    const LoadedModule& module = Module();
     if (module.create == nullptr) {
         throw Error(std::string(kPhpEngineLoadError) + ": " + module.failure);
     }

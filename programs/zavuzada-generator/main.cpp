@@ -6,7 +6,9 @@
 // out; then one request in, log lines and one result out (or, when the job
 // is not for the library loaded ahead, a refusal). Whatever the plugin does
 // to this process (crash, exit, hang, fork), the server goes on: it reads up
-// to the first result only, and ends this process's group.
+// to the first result only, and ends this process's group. Started as the
+// fork server of script children instead, it forks each of them from here
+// (ForkServer.h); a forked child goes on as if started for its job.
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
@@ -29,6 +31,7 @@
 #include "generators/child/GeneratorRequest.h"
 #include "generators/native/PreloadedPlugin.h"
 #include "generators/php/ScriptPlugin.h"
+#include "programs/zavuzada-generator/ForkServer.h"
 
 namespace {
 
@@ -41,6 +44,14 @@ pid_t g_self = 0;
 
 bool IsForkedCopy() {
     return ::getpid() != g_self;
+}
+
+// Ends together with the server, whatever the plugin is doing. false when
+// the server is already gone (this process was handed to another parent).
+bool FollowServer(pid_t server) {
+    g_self = ::getpid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return ::getppid() == server;
 }
 
 // Log lines travel back to the server as frames, in the order written, cut
@@ -123,11 +134,8 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    // End together with the server, whatever the plugin is doing.
     const pid_t server = static_cast<pid_t>(std::atol(argv[1]));
-    g_self = ::getpid();
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != server) {
+    if (!FollowServer(server)) {
         return 2;
     }
     // Only the standard descriptors and the channel: nothing else the server
@@ -146,6 +154,7 @@ int main(int argc, char** argv) {
     std::optional<zz::ScriptRunner> runner;
     std::optional<zz::PreloadedPlugin> preloaded;
     std::optional<zz::GeneratorKind> prepared;
+    bool forked = false;  // by the fork server
     zz::FrameType type;
     std::string payload;
     try {
@@ -155,6 +164,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             zz::PayloadReader in(payload);
+            if (type == zz::FrameType::ForkServe && !prepared && !forked) {
+                zz::ReadPreparation(in);
+                zz::ServeForks(kChannel);
+                forked = true;
+                if (!FollowServer(server)) {
+                    return 2;
+                }
+                continue;  // the server sends this child what to get ready for
+            }
             if (type == zz::FrameType::Prepare && !prepared) {
                 const zz::GeneratorPreparation preparation = zz::ReadPreparation(in);
                 prepared = preparation.kind;

@@ -1,19 +1,24 @@
 // Generator children started ahead of their jobs: each job still runs in a
 // child of its own that nothing of an earlier job reaches, a child started
 // for what no longer holds is not used, a native job runs on the library
-// loaded ahead only while it is the job's own, and none outlives the pool.
+// loaded ahead only while it is the job's own, script children come from a
+// fork server that costs no job when it dies, and none outlives the pool.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "base/Error.h"
 #include "generators/child/GeneratorChildPool.h"
 #include "generators/child/GeneratorProcess.h"
+#include "generators/php/PhpEngine.h"
 #include "tests/generators/GeneratorTestSupport.h"
 #include "tests/generators/TestDocuments.h"
 
@@ -28,6 +33,16 @@ bool MapsFile(pid_t pid, const std::string& path) {
     return ReadFile("/proc/" + std::to_string(pid) + "/maps").find(path) != std::string::npos;
 }
 
+// The descriptors the process has open.
+std::set<int> OpenDescriptors(pid_t pid) {
+    std::set<int> open;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        open.insert(std::stoi(entry.path().filename().string()));
+    }
+    return open;
+}
+
 // The process that ran the probe plugin, from its file; 0 when none ran.
 int ProbedPid(const ProgramFolder& folder) {
     const std::string probe = ReadFile(folder.gen + "probe.txt");
@@ -36,17 +51,22 @@ int ProbedPid(const ProgramFolder& folder) {
 }
 
 // The failure's message, or nullopt.
-std::optional<std::string> RunNativeJob(GeneratorChildPool& pool, const ProgramFolder& folder,
-                                        const std::string& name) {
+std::optional<std::string> RunJob(GeneratorChildPool& pool, GeneratorKind kind,
+                                  const ProgramFolder& folder, const std::string& name,
+                                  std::chrono::seconds timeout = std::chrono::seconds(60)) {
     CaptureLog log;
     auto record = MakeRecord('D', folder.gen);
     try {
-        RunInGeneratorChild(pool, GeneratorKind::Native, **record, name, folder.Environment(), log,
-                            std::chrono::seconds(60));
+        RunInGeneratorChild(pool, kind, **record, name, folder.Environment(), log, timeout);
         return std::nullopt;
     } catch (const Error& error) {
         return std::string(error.what());
     }
+}
+
+std::optional<std::string> RunNativeJob(GeneratorChildPool& pool, const ProgramFolder& folder,
+                                        const std::string& name) {
+    return RunJob(pool, GeneratorKind::Native, folder, name);
 }
 
 // Writes "<pid> <constant> <global> <static>": each of the last three is
@@ -196,6 +216,140 @@ TEST(WarmChild, NativeJobRunsOnTheLibraryLoadedAheadOnlyWhileItIsTheJobsOwn) {
         ASSERT_GT(next, 0);
         EXPECT_FALSE(MapsFile(next, folder.plugins));
     }
+}
+
+// Script children are forked from a fork server that has the PHP module
+// loaded; each is still a fresh process of its own, the server's child in a
+// group of its own with only its channel open, with a fresh PHP runtime, and
+// the fork server ends with the pool.
+TEST(WarmChild, ScriptChildrenAreForkedFreshFromAForkServerThatEndsWithThePool) {
+    ProgramFolder folder;
+    folder.WriteScript("state.php", kStateScript);
+    const WarmChildConfig config = WarmChildConfigFor(GeneratorKind::Script, folder.Environment());
+    const std::vector<int> childrenBefore = ChildProcesses(::getpid());
+    {
+        GeneratorChildPool pool;
+        pid_t forkServer = -1;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            pool.Prepare(config);
+            const pid_t warm = pool.WaitForWarmChild(config, InTwentySeconds());
+            ASSERT_GT(warm, 0);
+            if (round == 0) {
+                forkServer = pool.ForkServerPid();
+                ASSERT_GT(forkServer, 0);
+                EXPECT_TRUE(MapsFile(forkServer, kPhpModuleFileName));
+            }
+            EXPECT_EQ(pool.ForkServerPid(), forkServer);  // one serves them all
+            EXPECT_NE(warm, forkServer);
+            const std::vector<int> children = ChildProcesses(::getpid());
+            EXPECT_NE(std::find(children.begin(), children.end(), warm), children.end());
+            EXPECT_EQ(LiveProcessesInGroup(warm), std::vector<int>{warm});
+            // The standard descriptors and its channel, not the fork server's.
+            EXPECT_EQ(OpenDescriptors(warm), (std::set<int>{0, 1, 2, 3}));
+
+            EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "state.php"), std::nullopt);
+            EXPECT_EQ(ReadFile(folder.gen + "run.txt"),
+                      std::to_string(warm) + " fresh fresh fresh");
+            EXPECT_TRUE(WaitUntil([&] { return !IsLiveProcess(warm); }));
+        }
+    }
+    EXPECT_EQ(ChildProcesses(::getpid()), childrenBefore);
+}
+
+// A forked script child over the time limit is ended with what it started.
+TEST(WarmChild, ForkedScriptChildIsKilledWithItsGroupAtTheTimeLimit) {
+    ProgramFolder folder;
+    folder.WriteScript("hang.php",
+                       "<?php\n$helper = exec('sleep 600 > /dev/null 2>&1 & echo $!');\n"
+                       "file_put_contents($_SERVER['GenerateInfo_Dir'] . 'ids.txt',\n"
+                       "                  getmypid() . ' ' . $helper);\n"
+                       "while (true) {}\n");
+    folder.WriteScript("quiet.php", "<?php\n");
+    const WarmChildConfig config = WarmChildConfigFor(GeneratorKind::Script, folder.Environment());
+    GeneratorChildPool pool;
+    pool.Prepare(config);
+    const pid_t warm = pool.WaitForWarmChild(config, InTwentySeconds());
+    ASSERT_GT(warm, 0);
+    ASSERT_GT(pool.ForkServerPid(), 0);
+
+    EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "hang.php", std::chrono::seconds(2)),
+              "Proces generatora skryptu NAME=[hang.php] przekroczył limit czasu 2 s i został "
+              "zakończony");
+    std::istringstream ids(ReadFile(folder.gen + "ids.txt"));
+    int child = 0;
+    int helper = 0;
+    ids >> child >> helper;
+    EXPECT_EQ(child, warm);
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(WaitUntil([&] { return LiveProcessesInGroup(warm).empty(); }));
+    EXPECT_FALSE(IsLiveProcess(helper));
+    EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "quiet.php"), std::nullopt);
+}
+
+// A fork server that dies costs no job: the next children are started
+// without it or by a new one.
+TEST(WarmChild, ScriptJobsGoOnAfterTheForkServerIsKilled) {
+    ProgramFolder folder;
+    folder.WriteScript("state.php", kStateScript);
+    const WarmChildConfig config = WarmChildConfigFor(GeneratorKind::Script, folder.Environment());
+    const std::vector<int> childrenBefore = ChildProcesses(::getpid());
+    {
+        GeneratorChildPool pool;
+        pool.Prepare(config);
+        ASSERT_GT(pool.WaitForWarmChild(config, InTwentySeconds()), 0);
+        const pid_t killed = pool.ForkServerPid();
+        ASSERT_GT(killed, 0);
+        ASSERT_EQ(::kill(killed, SIGKILL), 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsLiveProcess(killed); }));
+
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "state.php"), std::nullopt);
+            const std::string run = ReadFile(folder.gen + "run.txt");
+            EXPECT_EQ(run.substr(run.find(' ')), " fresh fresh fresh");
+        }
+        ASSERT_GT(pool.WaitForWarmChild(config, InTwentySeconds()), 0);
+        EXPECT_GT(pool.ForkServerPid(), 0);
+        EXPECT_NE(pool.ForkServerPid(), killed);
+    }
+    EXPECT_EQ(ChildProcesses(::getpid()), childrenBefore);
+}
+
+// A generator program replaced on disk (an update) is not forked from any
+// more: the next script child comes from a fork server of the new file.
+TEST(WarmChild, ForkServerOfAReplacedProgramIsReplaced) {
+    namespace fs = std::filesystem;
+    ProgramFolder folder;
+    folder.WriteScript("state.php", kStateScript);
+    const std::string built = GeneratorExecutable();
+    const std::string program = folder.root + kGeneratorFileName;
+    const auto install = [&] {
+        fs::copy_file(built, program + ".new", fs::copy_options::overwrite_existing);
+        fs::rename(program + ".new", program);
+    };
+    install();
+    ::setenv(kGeneratorEnvVar, program.c_str(), 1);
+    {
+        GeneratorChildPool pool;
+        const WarmChildConfig config =
+            WarmChildConfigFor(GeneratorKind::Script, folder.Environment());
+        pool.Prepare(config);
+        ASSERT_GT(pool.WaitForWarmChild(config, InTwentySeconds()), 0);
+        const pid_t before = pool.ForkServerPid();
+        ASSERT_GT(before, 0);
+
+        install();
+        // The child forked before the update serves the next job; the one
+        // after it comes from a new fork server.
+        EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "state.php"), std::nullopt);
+        ASSERT_GT(pool.WaitForWarmChild(config, InTwentySeconds()), 0);
+        EXPECT_GT(pool.ForkServerPid(), 0);
+        EXPECT_NE(pool.ForkServerPid(), before);
+        EXPECT_FALSE(IsLiveProcess(before));
+        EXPECT_EQ(RunJob(pool, GeneratorKind::Script, folder, "state.php"), std::nullopt);
+    }
+    ::setenv(kGeneratorEnvVar, built.c_str(), 1);
 }
 
 }  // namespace
