@@ -7,14 +7,29 @@
 
 namespace zz {
 
-bool SendDescriptor(int socket, std::uint8_t tag, int fd) {
-    iovec data{&tag, 1};
+namespace {
+
+// One byte of data with room for one descriptor beside it.
+struct DescriptorMessage {
+    explicit DescriptorMessage(std::uint8_t* byte) : data{byte, 1} {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+
+    iovec data;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+};
+
+}  // namespace
+
+bool SendDescriptor(int socket, std::uint8_t tag, int fd) {
+    DescriptorMessage out(&tag);
+    msghdr& message = out.message;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
@@ -29,13 +44,8 @@ bool SendDescriptor(int socket, std::uint8_t tag, int fd) {
 
 FileDescriptor ReceiveDescriptor(int socket, std::uint8_t tag) {
     std::uint8_t byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    DescriptorMessage in(&byte);
+    msghdr& message = in.message;
     ssize_t got;
     do {
         got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
