@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
 #include "db/DbAdapter.h"
@@ -38,12 +39,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zz::bench::Clock;
+using zz::bench::Ms;
 using zz::test::HostDatabase;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // The server as a process of its own, its output in a file; SIGTERM at the end.
 class Server {

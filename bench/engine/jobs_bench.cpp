@@ -23,6 +23,7 @@
 #include "base/Encoding.h"
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
+#include "bench/BenchTiming.h"
 #include "bench/MailBenchSetup.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
@@ -44,12 +45,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zz::bench::Clock;
+using zz::bench::Ms;
 using zz::test::HostDatabase;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // CPU milliseconds of this process with the children it has reaped (the
 // generator children) and the fork server of script children, and of the

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/EventLog.h"
+#include "bench/BenchTiming.h"
 #include "bench/MailBenchSetup.h"
 #include "config/Config.h"
 #include "db/FbConnection.h"
@@ -29,11 +30,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using zz::bench::Clock;
+using zz::bench::Ms;
 
 // When each log row arrived (row i of the event log at stamp i), and how
 // often the worker went back to waiting.

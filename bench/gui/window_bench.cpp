@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/EventLog.h"
+#include "bench/BenchTiming.h"
 #include "bench/MailBenchSetup.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
@@ -41,12 +42,9 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zz::bench::Clock;
+using zz::bench::Ms;
 using zz::test::HostDatabase;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 long ResidentKb() {
     std::ifstream status("/proc/self/status");

@@ -97,8 +97,8 @@ protected:
         boxes_->Forget();
     }
     // The window shown, active and started, with its worker kept suspended.
-    void OpenWindow() {
-        window_ = std::make_unique<TFMain>();
+    void OpenWindow(TFMain::Mode mode = TFMain::Mode::Server) {
+        window_ = std::make_unique<TFMain>(mode);
         window_->KeepWorkerSuspended(true);
         window_->show();
         window_->activateWindow();

@@ -54,16 +54,8 @@ protected:
                          "', BEAT=" + beat + " where ID=1");
     }
 
-    void Start(TFMain::Mode mode) {
-        window_ = std::make_unique<TFMain>(mode);
-        // Tests of the server mode look at the decision only.
-        window_->KeepWorkerSuspended(true);
-        window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        window_->FormActivate();
-        ASSERT_TRUE(window_->Activated());
-    }
+    // Tests of the server mode look at the decision only: its worker stays suspended.
+    void Start(TFMain::Mode mode) { OpenWindow(mode); }
 
     std::string StatusLine() {
         return window_->StatusPanels()->DrawText(1).split('\n').last().toStdString();
