@@ -17,13 +17,15 @@
 
 namespace zz::bench {
 
-// The program folder and the environment, made before anything reads them.
+// The program folder with one sample plugin and the environment, made before
+// anything reads them.
 struct BenchHome {
-    explicit BenchHome(const std::string& name) : folder("zz-bench-" + name) {
+    explicit BenchHome(const std::string& name, const std::string& plugin = "sample_script.php")
+        : folder("zz-bench-" + name) {
         std::filesystem::create_directories(folder.Path() + "plugins");
         std::filesystem::create_directories(folder.Path() + "php");
-        std::filesystem::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_script.php",
-                                   folder.Path() + "plugins/sample_script.php");
+        std::filesystem::copy_file(std::string(ZZ_SAMPLES_DIR) + "/" + plugin,
+                                   folder.Path() + "plugins/" + plugin);
         setenv("ZAVUZADA_HOME", folder.Path().c_str(), 1);
         setenv("ZAVUZADA_EVENT_NAME",
                ("/zz-bench-" + name + "-" + std::to_string(getpid())).c_str(), 1);
@@ -31,6 +33,8 @@ struct BenchHome {
             setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
         }
     }
+    const std::string& Path() const { return folder.Path(); }
+
     zz::test::TempFolder folder;
 };
 

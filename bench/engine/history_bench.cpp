@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/MailBenchSetup.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
 #include "db/DbAdapter.h"
@@ -338,13 +339,8 @@ int main(int argc, char** argv) {
     const int memoryJobs = argc > 2 ? std::atoi(argv[2]) : 10000;
     const std::vector<int> histories = ParseSizes(argc > 3 ? argv[3] : "0,10000,100000");
 
-    zz::test::TempFolder home("zz-bench-history");
-    std::filesystem::create_directories(home.Path() + "plugins");
-    std::filesystem::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_plugin.so",
-                               home.Path() + "plugins/sample_plugin.so");
-    setenv("ZAVUZADA_HOME", home.Path().c_str(), 1);
-    setenv("ZAVUZADA_EVENT_NAME", ("/zz-bench-history-" + std::to_string(getpid())).c_str(), 1);
-    setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
+    zz::bench::BenchHome home("history", "sample_plugin.so");
+    setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);  // always the child of this build
     zz::test::SmtpPeer smtp;
     std::printf("server: %s\n", ZZ_WORKER_PROGRAM);
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/Encoding.h"
+#include "bench/MailBenchSetup.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
 #include "db/DbAdapter.h"
@@ -234,13 +235,8 @@ int main(int argc, char** argv) {
     const int kills = argc > 2 ? std::atoi(argv[2]) : 6;
     const auto limit = std::chrono::minutes(10);
 
-    zz::test::TempFolder home("zz-reliability");
-    std::filesystem::create_directories(home.Path() + "plugins");
-    std::filesystem::copy_file(std::string(ZZ_SAMPLES_DIR) + "/sample_script.php",
-                               home.Path() + "plugins/sample_script.php");
-    setenv("ZAVUZADA_HOME", home.Path().c_str(), 1);
-    setenv("ZAVUZADA_EVENT_NAME", ("/zz-reliability-" + std::to_string(getpid())).c_str(), 1);
-    setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
+    zz::bench::BenchHome home("reliability", "sample_script.php");
+    setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);  // always the child of this build
 
     HostDatabase db("reliability");
     zz::test::InstallSchema(db);
