@@ -107,9 +107,6 @@ bool TExportJob::Load(bool anyState) {
 
 void TExportJob::Process() {
     AddLog("Wykonuję zdanie nr=[" + std::to_string(JobId_) + "]", 'L');
-    if (!NoFooter_) {
-        NoFooter_ = GetCfgValue("VEX_NOFTR") == "T";
-    }
     Step();
     if (JobState_ == ejsSent || JobState_ == ejsError) {
         DropKeptDocuments(JobId_);  // the job has ended: no attempt will need them
@@ -234,7 +231,7 @@ void TExportJob::GenerateDocuments() {
 }
 
 void TExportJob::AppendFooter() {
-    if (!NoFooter_.value_or(false)) {
+    if (!NoFooter_) {
         zz::AppendFooter(Dir());
     }
 }

@@ -30,7 +30,7 @@ public:
     // documents into dir (made when missing) and appends the footer; neither
     // delivers nor writes to the row. Throws the message that fails the job.
     void GenerateInto(const std::string& dir);
-    void Process();      // one step; only reading VEX_NOFTR may throw
+    void Process();      // one step
     void WriteStatus();  // never throws
 
     // In ejsDone after a failed delivery, waiting for its next attempt: the
@@ -59,10 +59,10 @@ private:
     TDbAdapter adapter_{ConfiguredDatabase()};
     int ModId_ = 0;
     std::string PlugName_;
-    std::optional<bool> NoFooter_;
-    ModuleTls Tls_;         // the module's TLS levels for its own servers
-    std::string Dokument_;  // the row's document symbol, matched by the write-back
-    int Attempts_ = 0;      // failed delivery attempts, as read and since
+    bool NoFooter_ = false;  // VEX_NOFTR, read with the job
+    ModuleTls Tls_;          // the module's TLS levels for its own servers
+    std::string Dokument_;   // the row's document symbol, matched by the write-back
+    int Attempts_ = 0;       // failed delivery attempts, as read and since
     std::optional<std::int64_t> RetryDelayMs_;  // set when the next attempt is scheduled
     bool KeptDocuments_ = false;  // Dir is the kept folder of an earlier attempt: packed already
     std::unique_ptr<GenerationRecord> record_;
