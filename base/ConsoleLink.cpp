@@ -15,6 +15,14 @@ ConsoleLink::~ConsoleLink() {
 }
 
 void ConsoleLink::StatusText(const std::string& text) {
+    {
+        // Every cycle sets its status; the output gets only a change.
+        std::lock_guard guard(lock_);
+        if (text == lastStatus_) {
+            return;
+        }
+        lastStatus_ = text;
+    }
     std::printf("%s[Stan] %s\n", style_ == Style::Journal ? "<6>" : "", text.c_str());
     std::fflush(stdout);
 }

@@ -44,6 +44,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::vector<LogRow> pending_;
+    std::string lastStatus_;
     bool stop_ = false;
     std::thread printer_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/FbStatus.h"
+#include "db/OperationDeadline.h"
 
 namespace zz {
 
@@ -40,7 +41,13 @@ std::mutex g_lock;
 // library may already be gone, and the server notices the closed sockets.
 std::multimap<std::string, PooledAttachment> g_idle;
 
-void Detach(PooledAttachment kept) noexcept {
+// A key is "host:path" NUL user NUL password.
+void Detach(const std::string& key, PooledAttachment kept) noexcept {
+    const std::string host = HostOfDatabaseName(key.substr(0, key.find('\0')));
+    if (kept.attachment != nullptr && DeadlineScope::HostLooksDead(host)) {
+        DeadlineScope::Abort(kept.attachment);  // nothing to wait for: its socket closes now
+    }
+    const DeadlineScope deadline(kept.attachment, host);
     EndAttachment(kept);
 }
 
@@ -65,24 +72,24 @@ void Put(const std::string& key, PooledAttachment attachment) {
             return;
         }
     }
-    Detach(std::move(attachment));
+    Detach(key, std::move(attachment));
 }
 
 void Discard(const std::string& prefix) {
-    std::vector<PooledAttachment> gone;
+    std::vector<std::pair<std::string, PooledAttachment>> gone;
     {
         std::lock_guard guard(g_lock);
         for (auto it = g_idle.begin(); it != g_idle.end();) {
             if (it->first.compare(0, prefix.size(), prefix) == 0) {
-                gone.push_back(std::move(it->second));
+                gone.emplace_back(it->first, std::move(it->second));
                 it = g_idle.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (PooledAttachment& kept : gone) {
-        Detach(std::move(kept));
+    for (auto& [key, kept] : gone) {
+        Detach(key, std::move(kept));
     }
 }
 

@@ -7,13 +7,18 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "db/AttachmentPool.h"
+#include "db/DbLinkError.h"
 #include "db/FbStatus.h"
+#include "db/OperationDeadline.h"
 
 namespace zz {
 
 using namespace Firebird;
 
 namespace {
+
+// A server that takes the connection and never answers holds an attach this long.
+constexpr int kConnectTimeoutSeconds = 15;
 
 const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
                               isc_tpb_nowait};
@@ -34,12 +39,39 @@ std::string FbStatus::Text() {
     return FbConnection::StatusText(&wrapper_);
 }
 
+bool FbStatus::LinkLost() const {
+    // isc_arg_gds codes along the vector: the link, not the statement, failed.
+    static constexpr ISC_STATUS kLinkCodes[] = {isc_network_error,
+                                                isc_net_read_err,
+                                                isc_net_write_err,
+                                                isc_lost_db_connection,
+                                                isc_conn_lost,
+                                                isc_att_shutdown,
+                                                isc_shutdown,
+                                                isc_net_connect_err,
+                                                isc_net_connect_listen_err,
+                                                isc_net_event_connect_err,
+                                                isc_net_event_listen_err};
+    const ISC_STATUS* vector = const_cast<CheckStatusWrapper&>(wrapper_).getErrors();
+    for (const ISC_STATUS* item = vector; item && *item != isc_arg_end; item += 2) {
+        if (item[0] == isc_arg_gds && std::find(std::begin(kLinkCodes), std::end(kLinkCodes),
+                                                item[1]) != std::end(kLinkCodes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void FbStatus::Check() {
     if (!Failed()) {
         return;
     }
     std::string text = Text();
+    const bool linkLost = LinkLost();
     wrapper_.init();
+    if (linkLost) {
+        throw DbLinkError(text);
+    }
     throw Error(text);
 }
 
@@ -66,6 +98,7 @@ std::string FbConnection::StatusText(IStatus* status) {
 
 FbConnection::FbConnection(std::string databaseName, std::string user, std::string password)
     : databaseName_(std::move(databaseName)),
+      host_(HostOfDatabaseName(databaseName_)),
       user_(std::move(user)),
       password_(std::move(password)) {}
 
@@ -101,6 +134,7 @@ bool FbConnection::AttachKept() {
         // the unit needs and shows at once whether the attachment still
         // lives (a server restart or a cut network since it was kept).
         FbStatus status;
+        const DeadlineScope deadline(kept.attachment, host_);
         ITransaction* transaction =
             kept.attachment->startTransaction(status.get(), sizeof kTpb, kTpb);
         if (status.Failed()) {
@@ -119,6 +153,7 @@ bool FbConnection::AttachKept() {
 // After the unit of work: the transaction ends, the attachment waits for the
 // next unit. False when it cannot be kept (the rollback failed).
 bool FbConnection::Keep() {
+    const DeadlineScope deadline = Watch();
     ReleaseHolders();
     if (transaction_) {
         FbStatus status;
@@ -150,6 +185,8 @@ void FbConnection::Attach() {
     const std::string password = ToCp1250(password_);
     dpb->insertBytes(status.get(), isc_dpb_user_name, user.data(), user.size());
     dpb->insertBytes(status.get(), isc_dpb_password, password.data(), password.size());
+    // Bounds the connect itself; the calls on the attachment have their deadline.
+    dpb->insertInt(status.get(), isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     status.Check();
 
     const std::string name = ToCp1250(databaseName_);
@@ -170,6 +207,7 @@ void FbConnection::Attach() {
 }
 
 unsigned FbConnection::ReadDialect() {
+    const DeadlineScope deadline = Watch();
     FbStatus status;
     const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
     unsigned char buffer[64] = {};
@@ -189,6 +227,10 @@ unsigned FbConnection::ReadDialect() {
     return 3;
 }
 
+DeadlineScope FbConnection::Watch() const {
+    return DeadlineScope(attachment_, host_);
+}
+
 IAttachment* FbConnection::Attachment() {
     if (!attachment_) {
         throw Error("Brak połączenia z bazą danych");
@@ -200,6 +242,7 @@ ITransaction* FbConnection::Transaction() {
     IAttachment* attachment = Attachment();
     if (!transaction_) {
         FbStatus status;
+        const DeadlineScope deadline = Watch();
         ITransaction* transaction = attachment->startTransaction(status.get(), sizeof kTpb, kTpb);
         status.Check();
         transaction_ = transaction;
@@ -211,6 +254,7 @@ void FbConnection::CommitRetaining() {
     if (!transaction_) {
         return;
     }
+    const DeadlineScope deadline = Watch();
     FbStatus status;
     transaction_->commitRetaining(status.get());
     status.Check();
@@ -220,6 +264,7 @@ void FbConnection::RollbackRetaining() {
     if (!transaction_) {
         return;
     }
+    const DeadlineScope deadline = Watch();
     FbStatus status;
     transaction_->rollbackRetaining(status.get());
     status.Check();
@@ -229,6 +274,7 @@ void FbConnection::Commit() {
     if (!transaction_) {
         return;
     }
+    const DeadlineScope deadline = Watch();
     FbStatus status;
     transaction_->commit(status.get());  // releases the interface on success
     status.Check();
@@ -239,6 +285,7 @@ void FbConnection::Rollback() {
     if (!transaction_) {
         return;
     }
+    const DeadlineScope deadline = Watch();
     FbStatus status;
     transaction_->rollback(status.get());
     status.Check();
@@ -258,6 +305,7 @@ IStatement* FbConnection::Prepare(const std::string& text, bool& cached) {
         }
     }
     FbStatus status;
+    const DeadlineScope deadline = Watch();
     IStatement* prepared = attachment->prepare(status.get(), transaction, text.size(), text.c_str(),
                                                dialect_, IStatement::PREPARE_PREFETCH_METADATA);
     status.Check();
@@ -277,6 +325,7 @@ void FbConnection::ExecuteImmediate(const std::string& sqlUtf8) {
 void FbConnection::ExecuteCp1250(std::string_view sqlBytes) {
     ITransaction* transaction = Transaction();
     FbStatus status;
+    const DeadlineScope deadline = Watch();
     attachment_->execute(status.get(), transaction, sqlBytes.size(), sqlBytes.data(), dialect_,
                          nullptr, nullptr, nullptr, nullptr);
     status.Check();
@@ -337,6 +386,7 @@ void FbConnection::Detach() {
     if (kept_ && Keep()) {
         return;
     }
+    const DeadlineScope deadline = Watch();
     ReleaseHolders();
     {
         PooledAttachment own{nullptr, dialect_, std::move(statements_)};

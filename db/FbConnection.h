@@ -23,6 +23,8 @@ class IUtil;
 
 namespace zz {
 
+class DeadlineScope;
+
 // Something that holds client objects of an attachment (a prepared statement)
 // and must give them back before the attachment goes away.
 class FbResourceHolder {
@@ -102,6 +104,10 @@ public:
     // The client's text of an error status, as UTF-8.
     static std::string StatusText(Firebird::IStatus* status);
 
+    // Puts the calls of the caller's scope on the attachment under a deadline
+    // (db/OperationDeadline.h).
+    DeadlineScope Watch() const;
+
 private:
     std::string PoolKey() const;
     bool Keep();
@@ -110,6 +116,7 @@ private:
     unsigned ReadDialect();
 
     std::string databaseName_;
+    std::string host_;
     std::string user_;
     std::string password_;
     Firebird::IAttachment* attachment_ = nullptr;

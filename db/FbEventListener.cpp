@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/Encoding.h"
 #include "db/FbConnection.h"
 #include "db/FbStatus.h"
+#include "db/OperationDeadline.h"
 #include "db/TcpProbe.h"
 
 namespace zz {
@@ -23,6 +25,7 @@ using Firebird::CheckStatusWrapper;
 
 constexpr auto kPingInterval = 5s;
 constexpr auto kRetryDelay = 2s;
+constexpr auto kDetachWait = 300ms;
 
 // The event parameter block of one event with its count: version, name
 // length, name, 4-byte little-endian count.
@@ -33,6 +36,15 @@ std::vector<unsigned char> EventBlock(const std::string& name) {
     return block;
 }
 
+// The count of the block's one event.
+std::uint32_t EventCount(const std::vector<unsigned char>& block) {
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < 4 && i < block.size(); ++i) {
+        count |= std::uint32_t(block[block.size() - 4 + i]) << (8 * i);
+    }
+    return count;
+}
+
 // Receives the client's callbacks, on a thread of the client.
 class EventCallback : public Firebird::IEventCallbackImpl<EventCallback, CheckStatusWrapper> {
 public:
@@ -40,11 +52,14 @@ public:
     int release() override { return --refs_; }  // owned by the listener, never deleted here
 
     void eventCallbackFunction(unsigned length, const ISC_UCHAR* events) override {
+        // The client calls back with nothing when a registration is released
+        // or cancelled: no event was posted then.
+        if (events == nullptr || length == 0) {
+            return;
+        }
         {
             std::lock_guard guard(lock_);
-            if (events != nullptr && length > 0) {
-                result_.assign(events, events + length);
-            }
+            result_.assign(events, events + length);
             fired_ = true;
         }
         wake_.notify_all();
@@ -92,8 +107,13 @@ struct FbEventListener::Impl {
     std::mutex stopLock;
     std::condition_variable stopped;
     std::thread thread;
+    // The attachment whose calls a stop aborts, while Listen has one.
+    std::mutex attachmentLock;
+    Firebird::IAttachment* attachment = nullptr;
+    bool ended = false;  // under stopLock
 
     void Run() {
+        const DeadlineScope::StopFlag stopFlag(stop);
         while (!stop) {
             try {
                 Listen();
@@ -103,6 +123,11 @@ struct FbEventListener::Impl {
             std::unique_lock guard(stopLock);
             stopped.wait_for(guard, kRetryDelay, [this] { return stop.load(); });
         }
+        {
+            std::lock_guard guard(stopLock);
+            ended = true;
+        }
+        stopped.notify_all();
     }
 
     void Listen() {
@@ -113,6 +138,15 @@ struct FbEventListener::Impl {
         }
         FbConnection connection(database);
         connection.Attach();
+        struct Published {
+            Impl& impl;
+            Published(Impl& i, Firebird::IAttachment* a) : impl(i) { Set(a); }
+            ~Published() { Set(nullptr); }
+            void Set(Firebird::IAttachment* a) {
+                std::lock_guard guard(impl.attachmentLock);
+                impl.attachment = a;
+            }
+        } published{*this, connection.Attachment()};
         const std::string name = ToCp1250(eventName);
         std::vector<unsigned char> block = EventBlock(name);
         FbRef<Firebird::IEvents> events;
@@ -122,31 +156,46 @@ struct FbEventListener::Impl {
             ~Cancel() {
                 if (events) {
                     FbStatus status;
+                    const DeadlineScope deadline(attachment, host);
                     events->cancel(status.get());
                     if (!status.Failed()) {
                         events.release();  // cancel released it
                     }
                 }
             }
-        } cancel{events};
+            Firebird::IAttachment* attachment;
+            std::string host;
+        } cancel{events, connection.Attachment(), database.databaseip};
 
         callback.Reset();
+        // Postings may have been missed while there was no attachment.
+        bool missed = true;
         for (;;) {
-            FbStatus status;
-            events.reset();  // a fired registration is spent
-            events = FbRef<Firebird::IEvents>(connection.Attachment()->queEvents(
-                status.get(), &callback, static_cast<unsigned>(block.size()), block.data()));
-            status.Check();
+            const std::uint32_t known = EventCount(block);
+            {
+                FbStatus status;
+                const DeadlineScope deadline = connection.Watch();
+                events.reset();  // a fired registration is spent
+                events = FbRef<Firebird::IEvents>(connection.Attachment()->queEvents(
+                    status.get(), &callback, static_cast<unsigned>(block.size()), block.data()));
+                status.Check();
+            }
             // The first callback of a registration reports the current count.
             while (!stop && !callback.Wait(kPingInterval, block, stop)) {
                 FbStatus ping;
+                const DeadlineScope deadline = connection.Watch();
                 connection.Attachment()->ping(ping.get());
                 ping.Check();
             }
             if (stop) {
                 return;
             }
-            onEvent();
+            // Only a grown count is a posting; the first report of an
+            // attachment may be the count of postings made before it.
+            if (missed || EventCount(block) > known) {
+                onEvent();
+            }
+            missed = false;
         }
     }
 };
@@ -167,6 +216,17 @@ FbEventListener::~FbEventListener() {
     }
     impl_->stopped.notify_all();
     impl_->callback.Interrupt();
+    {
+        // A ping that waits on a dead link is ended after a moment, not at
+        // its deadline; a healthy listener has detached by then.
+        std::unique_lock guard(impl_->stopLock);
+        if (!impl_->stopped.wait_for(guard, kDetachWait, [this] { return impl_->ended; })) {
+            std::lock_guard attachmentGuard(impl_->attachmentLock);
+            if (impl_->attachment != nullptr) {
+                DeadlineScope::Abort(impl_->attachment);
+            }
+        }
+    }
     impl_->thread.join();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The client's status vector, checked after every call: an error becomes
-// zz::Error with the client's own text.
+// zz::Error with the client's own text, DbLinkError when the link failed.
 #include <firebird/Interface.h>
 
 #include <string>
@@ -19,7 +19,10 @@ public:
     Firebird::CheckStatusWrapper* get() { return &wrapper_; }
 
     bool Failed() const;
-    void Check();  // throws zz::Error with the client's text
+    // The failure is the link's (network, shutdown), not the statement's.
+    bool LinkLost() const;
+    // Throws zz::Error with the client's text (DbLinkError when LinkLost).
+    void Check();
     std::string Text();
     void Clear() { wrapper_.init(); }
 

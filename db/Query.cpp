@@ -11,6 +11,7 @@
 #include "db/FbConnection.h"
 #include "db/FbMessage.h"
 #include "db/FbStatus.h"
+#include "db/OperationDeadline.h"
 #include "db/SqlParams.h"
 
 namespace zz {
@@ -197,6 +198,7 @@ void TQuery::ParamText(const std::string& name, const std::string& value) {
 void TQuery::Open() {
     Close();
     IStatement* statement = impl_->Prepare();
+    const DeadlineScope deadline = impl_->connection.Watch();
     ITransaction* transaction = impl_->connection.Transaction();
     FbStatus status;
     InputMessage input(statement, impl_->MarkerValues());
@@ -270,6 +272,7 @@ void TQuery::Execute() {
     Close();
     rowsAffected_ = 0;
     IStatement* statement = impl_->Prepare();
+    const DeadlineScope deadline = impl_->connection.Watch();
     ITransaction* transaction = impl_->connection.Transaction();
     FbStatus status;
     InputMessage input(statement, impl_->MarkerValues());

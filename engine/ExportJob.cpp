@@ -10,6 +10,7 @@
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
+#include "db/DbLinkError.h"
 #include "delivery/DeliveryError.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
@@ -52,6 +53,7 @@ bool TExportJob::Load() {
 bool TExportJob::Load(bool anyState) {
     AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
     bool ok = false;
+    LostDatabase_ = false;
     try {
         if (!adapter_.Connect()) {
             throw Error("Błąd ładowania danych dokumentu dla zadania " + Id(JobId_));
@@ -100,9 +102,28 @@ bool TExportJob::Load(bool anyState) {
         JobState_ = ejsError;
         ErrMsg_ = e.what();
         LogError("TExportJob", ErrMsg_);
+        // The loaders report their own failures; whether the database went
+        // away is asked of the database.
+        LostDatabase_ = dynamic_cast<const DbLinkError*>(&e) != nullptr || !DatabaseAnswers();
     }
     adapter_.Disconnect();
     return ok;
+}
+
+bool TExportJob::DatabaseAnswers() {
+    if (!adapter_.IsConnected()) {
+        return false;
+    }
+    try {
+        adapter_.Query.SetSql("select 1 from rdb$database");
+        adapter_.Query.Open();
+        adapter_.Query.Close();
+        return true;
+    } catch (const DbLinkError&) {
+        return false;
+    } catch (const std::exception&) {
+        return true;  // it answered, with an error
+    }
 }
 
 void TExportJob::Process() {
@@ -268,9 +289,11 @@ void TExportJob::SendDocuments() {
     }
 }
 
-void TExportJob::WriteStatus() {
-    WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
-                   {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt});
+bool TExportJob::WriteStatus() {
+    WriteBackPending_ =
+        !WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
+                        {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt});
+    return !WriteBackPending_;
 }
 
 }  // namespace zz

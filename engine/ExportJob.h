@@ -30,8 +30,15 @@ public:
     // documents into dir (made when missing) and appends the footer; neither
     // delivers nor writes to the row. Throws the message that fails the job.
     void GenerateInto(const std::string& dir);
-    void Process();      // one step
-    void WriteStatus();  // never throws
+    void Process();  // one step
+    // Never throws; false when the database did not take the state: the job
+    // keeps it, and nothing may be done with the job before it is written.
+    bool WriteStatus();
+    // Its last write-back failed.
+    bool WriteBackPending() const { return WriteBackPending_; }
+    // The load failed because the database stopped answering, not because of
+    // the job: its row is left as it is for a later poll.
+    bool LostDatabase() const { return LostDatabase_; }
 
     // In ejsDone after a failed delivery, waiting for its next attempt: the
     // worker lets it go, and a later poll takes the row up when it is due.
@@ -46,6 +53,7 @@ public:
 private:
     bool Load(bool anyState);
     bool HasDocuments() const;  // the working folder exists and holds a file
+    bool DatabaseAnswers();
     void Step();
     void GenerateDocuments();
     void AppendFooter();
@@ -65,6 +73,8 @@ private:
     int Attempts_ = 0;       // failed delivery attempts, as read and since
     std::optional<std::int64_t> RetryDelayMs_;  // set when the next attempt is scheduled
     bool KeptDocuments_ = false;  // Dir is the kept folder of an earlier attempt: packed already
+    bool LostDatabase_ = false;
+    bool WriteBackPending_ = false;
     std::unique_ptr<GenerationRecord> record_;
 };
 

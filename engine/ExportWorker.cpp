@@ -11,6 +11,8 @@
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "db/FbEventListener.h"
+#include "db/OperationDeadline.h"
+#include "db/schema/ResPatches.h"
 #include "engine/ExportJob.h"
 #include "engine/JobTable.h"
 #include "engine/RetryFolder.h"
@@ -31,10 +33,13 @@ struct TExportWorker::Impl {
     DbSettings leaseDatabase;
     std::unique_ptr<WorkerLease> lease;
     std::unique_ptr<FbEventListener> listener;
+    bool schemaReady = false;
 
     explicit Impl(TExportWorker& o) : owner(o) {}
 
     void Run() {
+        // Database calls of this thread end soon after a stop, whatever the network does.
+        const DeadlineScope::StopFlag stopFlag(stopRequested);
         while (!stopRequested) {
             Heartbeat();
             if (Cycle()) {
@@ -62,12 +67,16 @@ struct TExportWorker::Impl {
             adapter->Silent = true;
             adapter->Connect();
             if (adapter->IsConnected()) {
+                EnsureSchema(database);
                 if (!lease->Acquire()) {
                     JobList.clear();  // whoever holds the lease carries them on
                     return false;
                 }
-                PollJobs(*adapter);
-                ProcessJobs();
+                // States the database did not take go first; nothing else
+                // starts before they are written.
+                if (WritePending() && PollJobs(*adapter)) {
+                    ProcessJobs();
+                }
             } else {
                 LogError("TExportWorker", "Brak połączenia z bazą danych");
             }
@@ -95,6 +104,8 @@ struct TExportWorker::Impl {
         }
         listener.reset();
         lease.reset();
+        JobList.clear();  // jobs of the database left behind
+        schemaReady = false;
         leaseDatabase = database;
         lease = std::make_unique<WorkerLease>(database);
         // Jobs queued on any computer wake the worker at once; the poll stays.
@@ -102,24 +113,64 @@ struct TExportWorker::Impl {
                                                      [this] { JobListEvent.Post(); });
     }
 
-    void PollJobs(TDbAdapter& adapter) {
+    // Once per database, before its first jobs: the objects this worker
+    // relies on (the lease table among them) are installed or completed.
+    void EnsureSchema(const DbSettings& database) {
+        if (schemaReady) {
+            return;
+        }
+        if (!InstallPatches(database.databaseip, database.databaseloc, database.login,
+                            database.password, [this] { return stopRequested.load(); })) {
+            throw Error("Nie udało się sprawdzić obiektów programu w bazie danych");
+        }
+        schemaReady = true;
+        LogOk("Obiekty programu w bazie danych są aktualne");
+    }
+
+    // The jobs whose state the database did not take are written back; false
+    // while that still fails. Jobs that have ended leave the list then.
+    bool WritePending() {
+        for (auto& job : JobList) {
+            if (job->WriteBackPending() && !job->WriteStatus()) {
+                lease->Forget();
+                return false;
+            }
+        }
+        std::erase_if(JobList, [](const auto& job) { return !Continues(*job); });
+        return true;
+    }
+
+    // False when a load found the database gone: no job step starts then.
+    bool PollJobs(TDbAdapter& adapter) {
         if (!ListFolders(GetRetryDir(), "*").empty()) {
             // Jobs deleted while they waited for another attempt leave their documents.
             SweepKeptDocuments(SelectRetryingJobs(adapter.Query));
         }
         for (const int jobId : SelectWaitingJobs(adapter.Query)) {
             if (Holds(jobId)) {
-                continue;  // already in hand since a cycle that ended in an error
+                continue;  // already in hand since an earlier cycle
             }
             auto job = std::make_unique<TExportJob>(jobId);
             job->Load();
+            if (job->LostDatabase()) {
+                // Its row stays as it is for a poll once the database answers.
+                lease->Forget();
+                return false;
+            }
             JobList.push_back(std::move(job));
         }
+        return true;
     }
 
     bool Holds(int jobId) const {
         return std::any_of(JobList.begin(), JobList.end(),
                            [jobId](const auto& job) { return job->JobId() == jobId; });
+    }
+
+    // A job that waits for another delivery attempt is let go: a poll after
+    // its NEXT_TRY takes it up again with its kept documents.
+    static bool Continues(const TExportJob& job) {
+        return job.State() == ejsIdle || (job.State() == ejsDone && !job.WaitsForRetry());
     }
 
     void ProcessJobs() {
@@ -143,10 +194,15 @@ struct TExportWorker::Impl {
             std::unique_ptr<TExportJob> job = std::move(JobList.front());
             JobList.pop_front();
             job->Process();
-            job->WriteStatus();
-            // A job that waits for another delivery attempt is let go: a poll
-            // after its NEXT_TRY takes it up again with its kept documents.
-            if (job->State() == ejsIdle || (job->State() == ejsDone && !job->WaitsForRetry())) {
+            if (!job->WriteStatus()) {
+                // The job keeps its state, written back first when the
+                // database answers again; until then no step of any job
+                // starts, and the lease's hold no longer counts.
+                lease->Forget();
+                JobList.push_front(std::move(job));
+                return;
+            }
+            if (Continues(*job)) {
                 JobList.push_back(std::move(job));
             }
         }

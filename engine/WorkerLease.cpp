@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "base/Encoding.h"
+#include "base/Error.h"
 #include "db/FbConnection.h"
+#include "db/OperationDeadline.h"
 #include "db/Query.h"
 #include "db/TcpProbe.h"
 
@@ -87,9 +89,10 @@ struct WorkerLease::Impl {
     const std::string host = HostName();
     const std::string databaseip;
     FbConnection connection;
-    mutable std::mutex lock;  // the connection and the fields below
-    bool held = false;
-    std::chrono::steady_clock::time_point renewed;
+    mutable std::mutex lock;  // the connection and activeHost
+    // Read without the lock, which a renewal holds while it waits on the database.
+    std::atomic<bool> held{false};
+    std::atomic<std::chrono::steady_clock::time_point> renewed{};
     std::string activeHost;
     std::atomic<bool> stop{false};
     std::condition_variable wake;
@@ -97,14 +100,15 @@ struct WorkerLease::Impl {
 
     explicit Impl(const DbSettings& d) : databaseip(d.databaseip), connection(d) {}
 
-    // Under lock.
+    // Under lock. Throws when the lease can be neither taken nor found held
+    // by another live worker.
     bool Renew() {
         try {
             // A lost host is found in half a second, not after the client's
             // long connect timeout, which would also hold up a stop.
             if (!connection.IsAttached() && !ProbeDatabaseHost(databaseip)) {
-                held = false;
-                return false;
+                throw Error("Nie można połączyć się z hostem=[" + databaseip + ":" +
+                            std::to_string(kFirebirdPort) + "]");
             }
             connection.Attach();
             TQuery query(connection);
@@ -116,22 +120,41 @@ struct WorkerLease::Impl {
             query.ParamText("host", host);
             query.ParamText("owner2", owner);
             query.Execute();
-            held = query.RowsAffected() == 1;
-            query.SetSql("select host from vex_worker where id=1");
-            query.Open();
-            activeHost = query.AsString("host");
-            query.Close();
+            const bool taken = query.RowsAffected() == 1;
+            const LeaseHolder holder = ReadLeaseHolder(query);
             connection.CommitRetaining();
-            if (held) {
+            activeHost = holder.host;
+            if (!taken && holder.owner.empty()) {
+                throw Error("Brak wiersza blokady pracownika w tabeli VEX_WORKER");
+            }
+            held = taken;
+            if (taken) {
                 renewed = std::chrono::steady_clock::now();
             }
         } catch (const std::exception&) {
-            // Update conflict with another worker taking it, or the database is
-            // gone: not held now; the attachment is made anew next time.
             held = false;
             Drop();
+            // Another worker taking the row at this moment conflicts with
+            // this update: that is a standby, anything else an error.
+            if (!HeldElsewhere()) {
+                throw;
+            }
         }
         return held;
+    }
+
+    bool HeldElsewhere() noexcept {
+        try {
+            connection.Attach();
+            TQuery query(connection);
+            const LeaseHolder holder = ReadLeaseHolder(query);
+            connection.CommitRetaining();
+            activeHost = holder.host;
+            return holder.live && holder.owner != owner;
+        } catch (const std::exception&) {
+            Drop();
+            return false;
+        }
     }
 
     void Drop() noexcept {
@@ -143,11 +166,16 @@ struct WorkerLease::Impl {
     }
 
     void Beat() {
+        const DeadlineScope::StopFlag stopFlag(stop);
         std::unique_lock guard(lock);
         while (!stop) {
             wake.wait_for(guard, kHeartbeat, [this] { return stop.load(); });
             if (!stop && held) {
-                Renew();
+                try {
+                    Renew();
+                } catch (const std::exception&) {
+                    // Not held now; the worker's next cycle renews and reports.
+                }
             }
         }
     }
@@ -169,21 +197,27 @@ WorkerLease::~WorkerLease() {
 }
 
 bool WorkerLease::Acquire() {
+    // Renewed lately (by the heartbeat, or the last cycle): nothing to ask the database.
+    if (impl_->held && std::chrono::steady_clock::now() - impl_->renewed.load() < kHeartbeat) {
+        return true;
+    }
     std::lock_guard guard(impl_->lock);
     return impl_->Renew();
 }
 
 bool WorkerLease::Held() const {
-    std::lock_guard guard(impl_->lock);
-    return impl_->held && std::chrono::steady_clock::now() - impl_->renewed < kHoldWindow;
+    return impl_->held && std::chrono::steady_clock::now() - impl_->renewed.load() < kHoldWindow;
+}
+
+void WorkerLease::Forget() {
+    impl_->held = false;
 }
 
 void WorkerLease::Release() {
     std::lock_guard guard(impl_->lock);
-    if (!impl_->held) {
+    if (!impl_->held.exchange(false)) {
         return;
     }
-    impl_->held = false;
     try {
         TQuery query(impl_->connection);
         query.SetSql(

@@ -41,11 +41,17 @@ public:
     WorkerLease(const WorkerLease&) = delete;
     WorkerLease& operator=(const WorkerLease&) = delete;
 
-    // Takes the lease when it is free or expired, renews it when held; true
-    // while this worker holds it. Never throws.
+    // Takes the lease when it is free or expired, renews it when held and its
+    // last renewal is older than kHeartbeat; true while this worker holds it,
+    // false while another live worker does. Throws the database's error for
+    // any other reason (no connection, no lease table): that is no standby.
     bool Acquire();
-    // Held and renewed within kHoldWindow: a job step may start.
+    // Held and renewed within kHoldWindow: a job step may start. Never waits
+    // on the database.
     bool Held() const;
+    // The hold no longer counts (a write-back failed: the database may have
+    // been away longer than it seems); the next Acquire renews for real.
+    void Forget();
     void Release();
     // The computer named by the lease row as read by the last Acquire.
     std::string ActiveHost() const;

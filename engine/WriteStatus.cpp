@@ -7,17 +7,20 @@
 
 namespace zz {
 
-void WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
+bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
                     const std::string& errMsg, const JobAttempts& attempts) {
     const std::string id = "JobID=[" + std::to_string(jobId) + "]";
     AddLog("Przystepuje do uaktualnienia statusu dla " + id, 'L');
+    bool written = false;
     try {
         if (!adapter.Connect()) {
             throw Error("Bbłąd łączenia do bazy danych");
         }
         const std::uint64_t changed =
             UpdateJobStatus(adapter.Query, jobId, dokument, state, errMsg, attempts);
-        adapter.Commit();
+        // A commit that fails is a write-back that failed, not a success.
+        adapter.Commit(TDbAdapter::OnFailure::LogAndThrow);
+        written = true;
         adapter.Disconnect();
         if (changed == 0) {
             // Deleted by the operator, or the number now belongs to another document.
@@ -34,6 +37,7 @@ void WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument,
     if (IMainWindowLink* link = EventLog::Instance().Link()) {
         link->JobsChanged();
     }
+    return written;
 }
 
 }  // namespace zz

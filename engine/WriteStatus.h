@@ -2,7 +2,8 @@
 // The status write-back of one job: stores its state, error text and
 // delivery attempts in its VEX_JOB row (the job's number and document) through
 // the job's adapter, then tells the window the jobs changed. A row that is
-// gone is logged. Never throws.
+// gone is logged. Never throws; false when the database did not take the
+// change (no connection, the statement or its commit failed).
 #include <string>
 
 #include "engine/JobState.h"
@@ -12,7 +13,7 @@ namespace zz {
 
 class TDbAdapter;
 
-void WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
+bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
                     const std::string& errMsg, const JobAttempts& attempts = {});
 
 }  // namespace zz

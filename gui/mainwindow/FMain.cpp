@@ -89,7 +89,9 @@ TFMain::TFMain(Mode mode, QWidget* parent) : QMainWindow(parent), mode_(mode) {
     monitorTimer_->setInterval(kMonitorPollMs);
     connect(monitorTimer_, &QTimer::timeout, this, [this] {
         UpdateViews();
-        ShowMonitorState();
+        // A standing-by worker writes its own status text.
+        if (mode_ == Mode::Monitor)
+            ShowMonitorState();
     });
 
     // The log shows the messages of FormCreate already.

@@ -73,8 +73,9 @@ public:
     TStatusPanels* StatusPanels() const { return statusPanels_; }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
     QString StatusText() const;
-    // Set at start-up: asked for, or another worker was found active.
-    bool IsMonitor() const { return mode_ == Mode::Monitor; }
+    // Set at start-up: asked for, or another worker was found active (then
+    // the window's own worker stands by).
+    bool IsMonitor() const { return mode_ == Mode::Monitor || standby_; }
     bool Activated() const { return activated_; }
     bool HasWatchdog() const { return watchdog_ != nullptr; }
     TExportWorker* Worker() const { return worker_.get(); }
@@ -134,6 +135,7 @@ private:
     QDialog* settingsDialog_ = nullptr;
     int selectionAnchor_ = 0;
     Mode mode_;
+    bool standby_ = false;  // a server window that found another worker active
 
     // The views' queries over the window's adapter (Database, Transaction).
     std::array<std::unique_ptr<TQuery>, kJobPages> viewQueries_;

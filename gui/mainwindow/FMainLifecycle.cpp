@@ -83,19 +83,18 @@ void TFMain::FormActivate() {
                        [this] { return closePending_; });
     }
     if (!closePending_) {
-        // Another process's worker already runs the jobs: this window only
-        // watches them.
-        if (mode_ == Mode::Server && connected && AnotherWorkerActive()) {
-            mode_ = Mode::Monitor;
-            worker_.reset();
-        }
+        // Another process's worker already runs the jobs: this window shows
+        // them as a monitor does while its own worker stands by, and takes
+        // over when that worker's lease expires.
+        standby_ = mode_ == Mode::Server && connected && AnotherWorkerActive();
         if (connected)
             UpdateViews();
         ShowStartInfo(connected);
-        if (mode_ == Mode::Monitor) {
+        if (IsMonitor()) {
             ShowMonitorState();
             monitorTimer_->start();
-        } else if (!keepWorkerSuspended_) {
+        }
+        if (mode_ == Mode::Server && !keepWorkerSuspended_) {
             // Started also without a connection: every cycle opens its own.
             worker_->Start();
             workerStarted_ = true;
@@ -158,7 +157,7 @@ void TFMain::Shutdown() {
     StopWorker();
     // The working folders belong to the worker; a monitor beside a service
     // of the same program folder leaves the service's folders alone.
-    if (mode_ == Mode::Server)
+    if (mode_ == Mode::Server && !standby_)
         RemoveTmp();
 }
 

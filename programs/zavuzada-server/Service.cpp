@@ -13,7 +13,6 @@
 #include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "db/AttachmentPool.h"
-#include "db/schema/ResPatches.h"
 #include "engine/ExportWorker.h"
 #include "programs/zavuzada-server/LogBoxes.h"
 
@@ -40,8 +39,8 @@ int RunService(bool skipLock) {
     }
     AddLog("Uruchomiono " + ProgramCaption() + " (bez okna)", 'L');
     AppConfig().LoadConfig("config.ini");
-    const ConfigValues config = AppConfig().Values();
-    InstallPatches(config.databaseip, config.databaseloc, config.login, config.pass);
+    // The worker installs or completes the schema before its first jobs on
+    // the database, also when the database answers only later.
 
     int stopSignal = 0;
     {

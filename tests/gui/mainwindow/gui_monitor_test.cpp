@@ -104,7 +104,7 @@ TEST_F(MonitorTest, APlainStartBecomesAMonitorOnlyWhenAnotherWorkerIsActive) {
         SetLease(c.owner, c.host, c.beat);
         Start(TFMain::Mode::Server);
         EXPECT_EQ(window_->IsMonitor(), c.monitor);
-        EXPECT_EQ(window_->Worker() == nullptr, c.monitor);
+        EXPECT_NE(window_->Worker(), nullptr);  // standing by when another worker is active
         if (c.monitor) {
             EXPECT_EQ(StatusLine(), "Stan: Tryb monitora: zadania wykonuje " + c.host);
         }

@@ -1,0 +1,42 @@
+#pragma once
+// A TCP proxy of the tests' own between a program and a server, which can cut
+// the link the two ways a network fails: Drop closes every connection and
+// refuses new ones (a server or router that says so), BlackHole stops
+// forwarding without closing anything and leaves new connections unanswered
+// (packets dropped on the way). Forward carries bytes again.
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace zz::test {
+
+class TcpProxy {
+public:
+    enum class Mode { Forward, Drop, BlackHole };
+
+    // Listens on listenHost:listenPort (port 0: a free one) and forwards to
+    // targetHost:targetPort. Throws std::runtime_error when it cannot listen.
+    TcpProxy(const std::string& listenHost, int listenPort, const std::string& targetHost,
+             int targetPort);
+    ~TcpProxy();
+    TcpProxy(const TcpProxy&) = delete;
+    TcpProxy& operator=(const TcpProxy&) = delete;
+
+    // A proxy on port 3050 of the first free loopback address from 127.0.0.2
+    // on, forwarding to the local Firebird server: the programs reach the
+    // database through "that address:path" and probe that address's port 3050.
+    static std::unique_ptr<TcpProxy> ForFirebird();
+
+    const std::string& Host() const;
+    int Port() const;
+    void SetMode(Mode mode);  // takes effect before it returns
+    Mode GetMode() const;
+    // Connections accepted since the start (each attach or probe is one).
+    int Accepted() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zz::test
