@@ -104,7 +104,6 @@ struct TExportWorker::Impl {
         }
         listener.reset();
         lease.reset();
-        JobList.clear();  // jobs of the database left behind
         schemaReady = false;
         leaseDatabase = database;
         lease = std::make_unique<WorkerLease>(database);

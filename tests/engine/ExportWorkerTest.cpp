@@ -11,6 +11,7 @@
 #include "config/Config.h"
 #include "engine/ExportWorker.h"
 #include "tests/engine/JobEngineFixture.h"
+#include "tests/schema/SchemaFixture.h"
 #include "tests/support/common/WaitUntil.h"
 #include "tests/support/peers/MailParse.h"
 
@@ -44,16 +45,18 @@ TEST_F(JobEngineTest, UnreachableDatabaseIsReportedEachCycleUntilItReturns) {
     EXPECT_TRUE(worker.WaitFor(30s));
 }
 
-TEST_F(JobEngineTest, IdleCycleLogsNothingAndReportsWaiting) {
+TEST_F(JobEngineTest, IdleCyclesLogNothingAfterTheSchemaCheckAndReportWaiting) {
     TExportWorker worker;
     worker.PollIntervalMs = 100;
     link_.ClearStatuses();
     worker.Start();
-    ASSERT_TRUE(WaitUntil([&] { return link_.Statuses().size() >= 2; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return link_.Statuses().size() >= 3; }, 10s));
     worker.RequestStop();
     TExportWorker::WakeUp();
     ASSERT_TRUE(worker.WaitFor(10s));
-    EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    // The first cycle on the database says its schema was checked; then nothing.
+    EXPECT_EQ(LogLines().size(), 1u);
+    EXPECT_EQ(CountLines("Obiekty programu w bazie danych są aktualne"), 1);
     EXPECT_EQ(link_.Statuses().front(), "Oczekiwanie na zadania");
 }
 
@@ -120,6 +123,67 @@ TEST_F(JobEngineTest, JobHeldAcrossAFailedCycleIsDeliveredOnceWithItsDocuments) 
     ASSERT_EQ(mails.size(), mailsBefore + 2);
     for (std::size_t m = mailsBefore; m < mails.size(); ++m) {
         EXPECT_EQ(ParseMail(mails[m].emlPath).attachments.size(), 1u) << "mail " << m;
+    }
+}
+
+// A database whose schema lacks the lease table (patches before it only)
+// is completed before the first jobs; a lease row that cannot be taken for
+// any reason but another live worker is an error of the cycle, not a standby.
+TEST_F(JobEngineTest, MissingLeaseIsInstalledOrReportedNeverAStandby) {
+    // A database of its own: the suite's has the table's metadata in use.
+    struct OwnDatabase {
+        std::unique_ptr<HostDatabase> shared = std::move(db_);
+        OwnDatabase() {
+            db_ = std::make_unique<HostDatabase>("nolease");
+            InstallSchema(*db_);
+            db_->PointConfigHere();
+        }
+        ~OwnDatabase() {
+            db_ = std::move(shared);
+            db_->PointConfigHere();
+        }
+    } own;
+    AddModule(1, "WZ", "sample_plugin.so", "sfEMail");
+    const std::string standby = "Tryb rezerwowy";
+    const auto stopped = [](TExportWorker& worker) {
+        worker.RequestStop();
+        TExportWorker::WakeUp();
+        return worker.WaitFor(30s);
+    };
+    {
+        SCOPED_TRACE("lease table not installed yet");
+        db_->Exec("drop table vex_worker");
+        db_->Exec("delete from patches where modul='ZAVUZADA' and id=14");
+        const int job = Queue("WZ 1/2026", 1);
+        link_.ClearStatuses();
+        TExportWorker worker;
+        worker.PollIntervalMs = 100;
+        worker.Start();
+        EXPECT_TRUE(WaitUntil([&] { return Status(job) == "ejsSent"; }, 60s)) << ErrMsg(job);
+        ASSERT_TRUE(stopped(worker));
+        EXPECT_EQ(CountLines("Obiekty programu w bazie danych są aktualne"), 1);
+        EXPECT_EQ(db_->ScalarInt("select count(*) from vex_worker"), 1);
+        for (const std::string& status : link_.Statuses()) {
+            EXPECT_EQ(status.find(standby), std::string::npos) << status;
+        }
+    }
+    {
+        SCOPED_TRACE("lease row gone");
+        db_->Exec("delete from vex_worker");
+        const int job = Queue("WZ 2/2026", 1);
+        link_.ClearStatuses();
+        TExportWorker worker;
+        worker.PollIntervalMs = 100;
+        worker.Start();
+        const std::string error =
+            "TExportWorker Brak wiersza blokady pracownika w tabeli VEX_WORKER";
+        EXPECT_TRUE(WaitUntil([&] { return CountLines(error) >= 2; }, 30s));
+        ASSERT_TRUE(stopped(worker));
+        db_->Exec("insert into vex_worker(id, owner, host, beat) values(1, '', '', null)");
+        EXPECT_EQ(Status(job), "ejsIdle");
+        for (const std::string& status : link_.Statuses()) {
+            EXPECT_EQ(status.find(standby), std::string::npos) << status;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The window as a monitor: asked for, or because another process's worker
-// holds the database's lease at start-up. It runs no worker, names the
-// computer that runs the jobs, follows the table by itself, and re-queues.
+// holds the database's lease at start-up. Asked for, it runs no worker;
+// otherwise its worker stands by and takes over. It names the computer that
+// runs the jobs, follows the table by itself, and re-queues.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "GuiFixture.h"
 #include "base/WorkDirs.h"
+#include "engine/ExportWorker.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
 #include "gui/mainwindow/StatusPanels.h"
@@ -112,6 +114,29 @@ TEST_F(MonitorTest, APlainStartBecomesAMonitorOnlyWhenAnotherWorkerIsActive) {
         window_->close();
         window_.reset();
     }
+}
+
+TEST_F(MonitorTest, AWindowThatFoundAnotherWorkerStandsByAndTakesOverWhenItsLeaseExpires) {
+    SetLease("serwer-b:4242:5", "serwer-b", "current_timestamp");
+    window_ = std::make_unique<TFMain>(TFMain::Mode::Server);
+    window_->Worker()->PollIntervalMs = 200;
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    window_->FormActivate();
+    EXPECT_TRUE(window_->IsMonitor());
+    ASSERT_NE(window_->Worker(), nullptr);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return window_->StatusText() == "Tryb rezerwowy: zadania wykonuje serwer-b"; }));
+    EXPECT_EQ(jobs_->Status(1), "ejsIdle");
+
+    // The other worker stops beating: this window's worker runs the jobs
+    // (without routing modules their loads fail) and the views follow.
+    SetLease("serwer-b:4242:5", "serwer-b", "current_timestamp - 60.0/86400");
+    EXPECT_TRUE(
+        WaitUntil([&] { return jobs_->Status(1) == "ejsError"; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(WaitUntil([&] { return window_->JobGrid(0)->JobModel()->rowCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return window_->StatusText() == "Oczekiwanie na zadania"; }));
 }
 
 TEST_F(MonitorTest, RequeueAndDeleteWorkAndTheViewsFollowTheTableByThemselves) {
