@@ -138,7 +138,12 @@ bool FbConnection::AttachKept() {
         ITransaction* transaction =
             kept.attachment->startTransaction(status.get(), sizeof kTpb, kTpb);
         if (status.Failed()) {
+            const bool linkLost = status.LinkLost();
             EndAttachment(kept);
+            if (linkLost) {
+                // The others kept for this server went the same way.
+                attachment_pool::Discard(PoolKey());
+            }
             continue;
         }
         transaction_ = transaction;

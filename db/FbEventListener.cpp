@@ -23,7 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using Firebird::CheckStatusWrapper;
 
-constexpr auto kPingInterval = 5s;
+// The poll finds what a lost attachment missed; the ping only notices the loss.
+constexpr auto kPingInterval = 15s;
 constexpr auto kRetryDelay = 2s;
 constexpr auto kDetachWait = 300ms;
 

@@ -22,11 +22,11 @@ using Clock = std::chrono::steady_clock;
 
 // A host found dead makes further calls to it end at once, not after
 // another probe each.
-constexpr auto kVerdictFresh = 1s;
+constexpr std::chrono::milliseconds kVerdictFresh = 1s;
 constexpr auto kDeadHostAfter = 100ms;
 constexpr auto kTick = 100ms;
 
-constexpr auto kDeadLooksDead = 10s;
+constexpr std::chrono::milliseconds kDeadLooksDead = 10s;
 
 struct Call {
     Firebird::IAttachment* attachment;
@@ -35,11 +35,6 @@ struct Call {
     const std::atomic<bool>* stop;
     std::optional<Clock::time_point> stopSeen;
     bool aborted = false;
-};
-
-struct Verdict {
-    Clock::time_point at;
-    bool alive = true;
 };
 
 class Watchdog {
@@ -74,13 +69,6 @@ public:
         return it != calls_.end() && it->second.aborted;
     }
 
-    bool LooksDead(const std::string& host) {
-        std::lock_guard guard(lock_);
-        const auto verdict = verdicts_.find(host);
-        return verdict != verdicts_.end() && !verdict->second.alive &&
-               Clock::now() - verdict->second.at < kDeadLooksDead;
-    }
-
     unsigned long Aborts() const { return aborts_; }
 
     ~Watchdog() {
@@ -110,13 +98,13 @@ private:
                     continue;
                 }
                 const auto running = now - call.start;
-                const auto verdict = verdicts_.find(call.host);
-                const bool fresh =
-                    verdict != verdicts_.end() && now - verdict->second.at < kVerdictFresh;
-                if (Overdue(call, now) ||
-                    (fresh && !verdict->second.alive && running >= kDeadHostAfter)) {
+                // A host that failed a probe a moment ago (this watchdog's or
+                // an attach's) is not asked again.
+                const bool dead = DatabaseHostFoundDead(call.host, kVerdictFresh);
+                if (Overdue(call, now) || (dead && running >= kDeadHostAfter)) {
                     Abort(call);
-                } else if (running >= DeadlineScope::kLivenessAfter && !fresh) {
+                } else if (running >= DeadlineScope::kLivenessAfter && !dead &&
+                           Clock::now() - lastProbe_[call.host] >= kVerdictFresh) {
                     toProbe.insert(call.host);
                 }
             }
@@ -124,15 +112,13 @@ private:
                 continue;
             }
             guard.unlock();
-            std::map<std::string, bool> found;
             for (const std::string& host : toProbe) {
-                found[host] = ProbeDatabaseHost(host);
+                ProbeDatabaseHost(host);
             }
             guard.lock();
-            for (const auto& [host, alive] : found) {
-                verdicts_[host] = {Clock::now(), alive};
+            for (const std::string& host : toProbe) {
+                lastProbe_[host] = Clock::now();
             }
-            wake_.notify_all();  // a dead host is acted on at the next tick
         }
     }
 
@@ -158,7 +144,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::map<long, Call> calls_;
-    std::map<std::string, Verdict> verdicts_;
+    std::map<std::string, Clock::time_point> lastProbe_;
     long lastId_ = 0;
     bool quit_ = false;
     std::atomic<unsigned long> aborts_{0};
@@ -197,7 +183,7 @@ DeadlineScope::StopFlag::~StopFlag() {
 }
 
 bool DeadlineScope::HostLooksDead(const std::string& host) {
-    return Watchdog::Instance().LooksDead(host);
+    return DatabaseHostFoundDead(host, kDeadLooksDead);
 }
 
 void DeadlineScope::Abort(Firebird::IAttachment* attachment) {

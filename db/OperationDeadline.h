@@ -19,7 +19,7 @@ namespace zz {
 
 class DeadlineScope {
 public:
-    static constexpr std::chrono::milliseconds kLivenessAfter{500};
+    static constexpr std::chrono::milliseconds kLivenessAfter{300};
     static constexpr std::chrono::seconds kDeadline{60};
     static constexpr std::chrono::milliseconds kStopGrace{1000};
 

@@ -1,5 +1,8 @@
 #include "db/TcpProbe.h"
 
+#include <map>
+#include <mutex>
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -72,8 +75,29 @@ unsigned long TcpProbeCount() {
     return probeCount.load();
 }
 
+namespace {
+
+struct ProbeVerdict {
+    std::chrono::steady_clock::time_point at;
+    bool alive = true;
+};
+std::mutex g_verdictLock;
+std::map<std::string, ProbeVerdict> g_verdicts;
+
+}  // namespace
+
 bool ProbeDatabaseHost(const std::string& host) {
-    return ProbeTcp(host, kFirebirdPort, kDatabaseProbeTimeout);
+    const bool alive = ProbeTcp(host, kFirebirdPort, kDatabaseProbeTimeout);
+    std::lock_guard guard(g_verdictLock);
+    g_verdicts[host] = {std::chrono::steady_clock::now(), alive};
+    return alive;
+}
+
+bool DatabaseHostFoundDead(const std::string& host, std::chrono::milliseconds maxAge) {
+    std::lock_guard guard(g_verdictLock);
+    const auto it = g_verdicts.find(host);
+    return it != g_verdicts.end() && !it->second.alive &&
+           std::chrono::steady_clock::now() - it->second.at < maxAge;
 }
 
 bool ProbeTcp(const std::string& host, int port, std::chrono::milliseconds timeout) {

@@ -13,6 +13,9 @@ bool ProbeTcp(const std::string& host, int port, std::chrono::milliseconds timeo
 inline constexpr int kFirebirdPort = 3050;
 inline constexpr std::chrono::milliseconds kDatabaseProbeTimeout{500};
 bool ProbeDatabaseHost(const std::string& host);
+// Whether the last probe of host by ProbeDatabaseHost, made within maxAge,
+// found it unreachable.
+bool DatabaseHostFoundDead(const std::string& host, std::chrono::milliseconds maxAge);
 
 // How many probes this process has made (lets tests see that none was made).
 unsigned long TcpProbeCount();

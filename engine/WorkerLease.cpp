@@ -13,6 +13,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "db/DbLinkError.h"
 #include "db/FbConnection.h"
 #include "db/OperationDeadline.h"
 #include "db/Query.h"
@@ -104,13 +105,7 @@ struct WorkerLease::Impl {
     // by another live worker.
     bool Renew() {
         try {
-            // A lost host is found in half a second, not after the client's
-            // long connect timeout, which would also hold up a stop.
-            if (!connection.IsAttached() && !ProbeDatabaseHost(databaseip)) {
-                throw Error("Nie można połączyć się z hostem=[" + databaseip + ":" +
-                            std::to_string(kFirebirdPort) + "]");
-            }
-            connection.Attach();
+            Attach();
             TQuery query(connection);
             query.SetSql(
                 "update vex_worker set owner=:owner, host=:host, beat=current_timestamp "
@@ -121,7 +116,9 @@ struct WorkerLease::Impl {
             query.ParamText("owner2", owner);
             query.Execute();
             const bool taken = query.RowsAffected() == 1;
-            const LeaseHolder holder = ReadLeaseHolder(query);
+            // Who holds it is read only when this worker does not.
+            const LeaseHolder holder =
+                taken ? LeaseHolder{owner, host, true} : ReadLeaseHolder(query);
             connection.CommitRetaining();
             activeHost = holder.host;
             if (!taken && holder.owner.empty()) {
@@ -131,6 +128,10 @@ struct WorkerLease::Impl {
             if (taken) {
                 renewed = std::chrono::steady_clock::now();
             }
+        } catch (const DbLinkError&) {
+            held = false;
+            Drop();
+            throw;
         } catch (const std::exception&) {
             held = false;
             Drop();
@@ -143,9 +144,19 @@ struct WorkerLease::Impl {
         return held;
     }
 
+    // A lost host is found in half a second, not after the client's long
+    // connect timeout, which would also hold up a stop.
+    void Attach() {
+        if (!connection.IsAttached() && !ProbeDatabaseHost(databaseip)) {
+            throw DbLinkError("Nie można połączyć się z hostem=[" + databaseip + ":" +
+                              std::to_string(kFirebirdPort) + "]");
+        }
+        connection.Attach();
+    }
+
     bool HeldElsewhere() noexcept {
         try {
-            connection.Attach();
+            Attach();
             TQuery query(connection);
             const LeaseHolder holder = ReadLeaseHolder(query);
             connection.CommitRetaining();

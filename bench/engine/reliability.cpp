@@ -13,7 +13,13 @@
 // Each kill reports the step it hit, read from the server's output just
 // before the kill, and the jobs in each state.
 //
-//   jobs_reliability [documents=200] [kills=6]
+// Then the link to the database is cut for 2 s and for 15 s (a proxy of its
+// own between the server and Firebird closes every connection and refuses new
+// ones) after the fifth mail of a run of cutDocuments jobs: nothing may be
+// lost and at most one document mailed twice per cut. Each cut reports what
+// it hit and what the server logged meanwhile.
+//
+//   jobs_reliability [documents=200] [kills=6] [cutDocuments=150]
 // Needs the Firebird server on 127.0.0.1:3050; stops by itself.
 #include <signal.h>
 #include <sys/wait.h>
@@ -38,6 +44,7 @@
 #include "db/DbAdapter.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
+#include "tests/support/net/TcpProxy.h"
 #include "tests/support/peers/SmtpPeer.h"
 #include "tests/support/peers/TempFolder.h"
 
@@ -228,11 +235,86 @@ StageCosts RunToEnd(HostDatabase& db, const std::string& logFile, Clock::duratio
             Seconds(done - delivering) / n};
 }
 
+struct Deliveries {
+    int missing = 0;  // documents never mailed
+    int twice = 0;    // documents mailed more than once
+};
+
+// The first documents among the mails received since firstMail.
+Deliveries CountDeliveries(const zz::test::SmtpPeer& smtp, std::size_t firstMail, int documents) {
+    const auto all = smtp.Messages();
+    const std::vector<zz::test::ReceivedMail> mails(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(firstMail, all.size())), all.end());
+    Deliveries counted;
+    for (int i = 1; i <= documents; ++i) {
+        std::string name = Symbol(i);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        name += ".txt";
+        int seen = 0;
+        for (const auto& mail : mails) {
+            seen += mail.data.find(name) != std::string::npos;
+        }
+        counted.missing += seen == 0;
+        counted.twice += seen > 1;
+    }
+    return counted;
+}
+
+int CountContaining(const std::vector<std::string>& lines, const char* part) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return Contains(l, part); }));
+}
+
+// Every job queued again, the server started through the proxy, the link cut
+// for the given seconds after the fifth mail went out. True when nothing was
+// lost and at most one document was mailed twice.
+bool RunCut(HostDatabase& db, zz::test::TcpProxy& proxy, const zz::test::SmtpPeer& smtp,
+            const std::string& home, int documents, int seconds) {
+    db.Exec("update vex_job set status='ejsIdle', errmsg='', attempts=0, next_try=null");
+    const Statuses atStart = ReadStatuses();
+    const std::size_t firstMail = smtp.Messages().size();
+    const std::string log = home + "cut" + std::to_string(seconds) + ".log";
+    const pid_t worker = StartWorker(log);
+    const auto until = Clock::now() + std::chrono::minutes(5);
+    while (smtp.Messages().size() < firstMail + 5 && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::size_t beforeCut = ReadLines(log).size();
+    const Phase phase = PhaseAtKill(ReadLines(log), atStart);
+    const auto sentAtCut = smtp.Messages().size() - firstMail;
+    proxy.SetMode(zz::test::TcpProxy::Mode::Drop);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    proxy.SetMode(zz::test::TcpProxy::Mode::Forward);
+    const auto restored = Clock::now();
+    while (Waiting(db) > 0 && Clock::now() - restored < std::chrono::minutes(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const double finished = Seconds(Clock::now() - restored);
+    Stop(worker, SIGTERM);
+
+    const std::vector<std::string> lines = ReadLines(log);
+    const std::vector<std::string> during(
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(beforeCut, lines.size())),
+        lines.end());
+    const Deliveries delivered = CountDeliveries(smtp, firstMail, documents);
+    const auto sent = Count(db, "ejsSent");
+    std::printf(
+        "cut of %d s after %zu mails, during %s: afterwards %d failed write-back(s), %d cycle(s) "
+        "without the database, %d error row(s); all done %.1f s after the link came back; "
+        "%lld of %d sent, %zu mails, never delivered %d, delivered twice %d\n",
+        seconds, sentAtCut, phase.name.c_str(),
+        CountContaining(during, "Błąd uaktualniania statusu"),
+        CountContaining(during, "Brak połączenia z bazą danych"), CountContaining(during, "<3>"),
+        finished, static_cast<long long>(sent), documents, smtp.Messages().size() - firstMail,
+        delivered.missing, delivered.twice);
+    return sent == documents && delivered.missing == 0 && delivered.twice <= 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     const int documents = argc > 1 ? std::atoi(argv[1]) : 200;
     const int kills = argc > 2 ? std::atoi(argv[2]) : 6;
+    const int cutDocuments = argc > 3 ? std::atoi(argv[3]) : 150;
     const auto limit = std::chrono::minutes(10);
 
     zz::bench::BenchHome home("reliability", "sample_script.php");
@@ -289,27 +371,32 @@ int main(int argc, char** argv) {
     const auto failed = db.ScalarInt(
         "select count(*) from vex_job where status='ejsError' and char_length(errmsg) > 0");
     const auto unexplained = db.ScalarInt("select count(*) from vex_job") - sent - failed;
-    const auto all = smtp.Messages();
-    const std::vector<zz::test::ReceivedMail> mails(
-        all.begin() + static_cast<std::ptrdiff_t>(std::min(firstMail, all.size())), all.end());
-    int missing = 0, twice = 0;
-    for (int i = 1; i <= documents; ++i) {
-        std::string name = Symbol(i);
-        std::replace(name.begin(), name.end(), ' ', '_');
-        name += ".txt";
-        int seen = 0;
-        for (const auto& mail : mails) {
-            seen += mail.data.find(name) != std::string::npos;
-        }
-        missing += seen == 0;
-        twice += seen > 1;
-    }
+    const std::size_t mails = smtp.Messages().size() - firstMail;
+    const Deliveries delivered = CountDeliveries(smtp, firstMail, documents);
+    const int missing = delivered.missing, twice = delivered.twice;
     std::printf(
         "after %d kills: %lld sent, %lld failed with a reason, %lld other; %zu mails; "
         "documents never delivered: %d; delivered more than once: %d (kills during a delivery "
         "or before its write-back: %d); %.1f s\n",
         kills, static_cast<long long>(sent), static_cast<long long>(failed),
-        static_cast<long long>(unexplained), mails.size(), missing, twice, inFlight,
+        static_cast<long long>(unexplained), mails, missing, twice, inFlight,
         Seconds(Clock::now() - start));
-    return unexplained == 0 && missing == 0 && twice <= inFlight ? 0 : 1;
+    bool ok = unexplained == 0 && missing == 0 && twice <= inFlight;
+
+    // 3. The database link cut during deliveries.
+    if (cutDocuments > 0) {
+        auto proxy = zz::test::TcpProxy::ForFirebird();
+        values = zz::AppConfig().Values();
+        values.databaseip = proxy->Host();
+        zz::AppConfig().SetValues(values);
+        zz::AppConfig().SaveConfig("config.ini");
+        db.Exec("delete from vex_job where jobid > (select min(jobid) from vex_job) + " +
+                std::to_string(cutDocuments - 1));
+        for (const int seconds : {2, 15}) {
+            ok =
+                RunCut(db, *proxy, smtp, home.Path(), std::min(documents, cutDocuments), seconds) &&
+                ok;
+        }
+    }
+    return ok ? 0 : 1;
 }
