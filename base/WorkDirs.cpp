@@ -15,6 +15,7 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/FolderLayout.h"
 #include "base/Wildcard.h"
 #include "base/WorkDirsTesting.h"
 
@@ -89,6 +90,28 @@ char RandomHexChar() {
     return kHex[pick(generator)];
 }
 
+// The folder of $ZAVUZADA_HOME, which holds everything; empty when not set.
+std::string HomeFolder() {
+    const char* home = std::getenv("ZAVUZADA_HOME");
+    return home != nullptr && *home != '\0' ? WithSlash(home) : std::string();
+}
+
+std::string ExecutableDir() {
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+    if (n <= 0) {
+        return "./";
+    }
+    exe.resize(static_cast<std::size_t>(n));
+    return exe.substr(0, exe.rfind('/') + 1);
+}
+
+// Read once: the executable and the file beside it stay for the process's life.
+const FolderLayout& InstalledLayout() {
+    static const FolderLayout layout = ReadFolderLayout(ExecutableDir());
+    return layout;
+}
+
 }  // namespace
 
 bool IsFolder(const std::string& path) {
@@ -97,16 +120,18 @@ bool IsFolder(const std::string& path) {
 }
 
 std::string GetAppDir() {
-    if (const char* home = std::getenv("ZAVUZADA_HOME"); home != nullptr && *home != '\0') {
-        return WithSlash(home);
-    }
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-    if (n <= 0) {
-        return "./";
-    }
-    exe.resize(static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1);
+    const std::string home = HomeFolder();
+    return home.empty() ? ExecutableDir() : home;
+}
+
+std::string GetConfigDir() {
+    const std::string home = HomeFolder();
+    return home.empty() ? InstalledLayout().config : home;
+}
+
+std::string GetDataDir() {
+    const std::string home = HomeFolder();
+    return home.empty() ? InstalledLayout().data : home;
 }
 
 std::string GetPluginsDir() {
@@ -118,7 +143,7 @@ std::string GetPhpDir() {
 }
 
 std::string GetTmpDir() {
-    const std::string path = GetAppDir() + "TMP/";
+    const std::string path = GetDataDir() + "TMP/";
     if (!IsFolder(path)) {
         // A failure shows up with the first user of the folder.
         ::mkdir(path.c_str(), 0777);

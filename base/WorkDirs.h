@@ -9,7 +9,12 @@ namespace zz {
 std::string GetAppDir();      // folder of the executable, or $ZAVUZADA_HOME
 std::string GetPluginsDir();  // GetAppDir() + "plugins/"
 std::string GetPhpDir();      // GetAppDir() + "php/"
-std::string GetTmpDir();      // GetAppDir() + "TMP/", created when missing
+// The folders of config.ini and of the working data: GetAppDir(), or where
+// folders.ini beside the executable puts them (base/FolderLayout.h) when
+// $ZAVUZADA_HOME is not set.
+std::string GetConfigDir();
+std::string GetDataDir();
+std::string GetTmpDir();  // GetDataDir() + "TMP/", created when missing
 
 std::string CreateGenDir();                // throws zz::Error
 void RemoveTmp();                          // never throws; logs one error line

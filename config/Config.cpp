@@ -38,7 +38,7 @@ void TConfig::SetValues(const ConfigValues& values) {
 void TConfig::LoadConfig(const std::string& fileName) {
     AddLog("Ładowanie pliku konfiguracyjnego", 'L');
     try {
-        const IniFile ini = IniFile::Load(GetAppDir() + fileName);
+        const IniFile ini = IniFile::Load(GetConfigDir() + fileName);
         auto text = [&ini](const char* key, const char* def) {
             return FromCp1250(ini.Read(kSection, key).value_or(def));
         };
@@ -84,7 +84,7 @@ void TConfig::LoadConfig(const std::string& fileName) {
 void TConfig::SaveConfig(const std::string& fileName) {
     AddLog("Zapisywanie pliku konfiguracyjnego " + fileName, 'L');
     try {
-        const std::string path = GetAppDir() + fileName;
+        const std::string path = GetConfigDir() + fileName;
         const ConfigValues v = Values();
         IniFile ini = IniFile::Load(path);
         const std::pair<const char*, std::string> entries[] = {

@@ -1,6 +1,6 @@
 #pragma once
-// config.ini in the program folder: connection, balloon switch, global SMTP,
-// and the time limit of a generator run.
+// config.ini in the settings folder (GetConfigDir()): connection, balloon
+// switch, global SMTP, and the time limit of a generator run.
 #include <mutex>
 #include <string>
 
@@ -23,7 +23,7 @@ struct ConfigValues {
     std::string smtppass;                // plain text
     TlsLevel smtptls = kSmtpTlsDefault;  // the global account's TLS level
     // A PEM file of trusted authorities added to the system's (for every TLS
-    // connection); a relative path is taken from the program folder.
+    // connection); a relative path is taken from the folder of config.ini.
     std::string cafile;
     // Seconds one generator run may take before its process is killed; 0
     // means no limit. Read only: an administrator's setting, kept in the file

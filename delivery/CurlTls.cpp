@@ -29,7 +29,7 @@ bool ReadWhole(const std::string& path, std::string& out) {
 std::string TrustedAuthorities(CURL* handle, const std::string& cafile) {
     std::string path = cafile;
     if (path.front() != '/')
-        path = GetAppDir() + path;
+        path = GetConfigDir() + path;
     std::string own;
     if (!ReadWhole(path, own))
         throw Error("Nie można odczytać pliku zaufanych certyfikatów (cafile) " + path);

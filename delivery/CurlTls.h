@@ -16,7 +16,7 @@ enum class TlsProtocol { Smtp, Ftp };
 struct TlsSettings {
     TlsLevel level = TlsLevel::None;
     // PEM file of authorities trusted besides the system's; "" for none. A
-    // relative path is taken from the program folder.
+    // relative path is taken from the folder of config.ini.
     std::string cafile;
 };
 

@@ -12,7 +12,7 @@
 namespace zz {
 
 std::string GetRetryDir() {
-    return GetAppDir() + "RETRY/";
+    return GetDataDir() + "RETRY/";
 }
 
 std::string RetryDir(int jobId) {
@@ -31,7 +31,7 @@ void KeepDocuments(const std::string& dir, int jobId) {
     if (IsFolder(target)) {
         DeleteTree(target);
     }
-    // Both lie in the program folder, so the move is a rename on one file system.
+    // Both lie in the data folder, so the move is a rename on one file system.
     ::mkdir(GetRetryDir().c_str(), 0777);
     std::string from = dir;
     std::string to = target;

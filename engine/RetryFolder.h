@@ -1,6 +1,6 @@
 #pragma once
 // The folders that keep a job's documents while it waits for its next
-// delivery attempt: RETRY/<jobid>/ in the program folder, beside TMP/, so that
+// delivery attempt: RETRY/<jobid>/ in the data folder, beside TMP/, so that
 // the removal of the temporary folder leaves them alone. A retry delivers the
 // kept documents as they are, already packed when the module packs.
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace zz {
 
-std::string GetRetryDir();        // GetAppDir() + "RETRY/"
+std::string GetRetryDir();        // GetDataDir() + "RETRY/"
 std::string RetryDir(int jobId);  // GetRetryDir() + jobId + "/"
 
 // True when the job's kept folder exists and holds a file.

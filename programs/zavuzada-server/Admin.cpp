@@ -142,7 +142,7 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
     AppConfig().SetValues(values);
     LogBoxes boxes;
     SetMessageBoxes(&boxes);
-    const std::string path = GetAppDir() + "config.ini";
+    const std::string path = GetConfigDir() + "config.ini";
     AppConfig().SaveConfig("config.ini");
     SetMessageBoxes(nullptr);
     // Written by an older version or by hand with wider rights: owner only now.
@@ -161,7 +161,7 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
 
 int CheckCommand() {
     bool ok = true;
-    const std::string path = GetAppDir() + "config.ini";
+    const std::string path = GetConfigDir() + "config.ini";
     struct stat info {};
     ok &= Report(::stat(path.c_str(), &info) == 0, "konfiguracja", path);
     const ConfigValues config = AppConfig().Values();
