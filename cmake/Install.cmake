@@ -11,34 +11,58 @@
 #   DIR/docs/        README.md and the user documentation
 #   DIR/share/applications/zavuzada.desktop, DIR/share/icons/.../zavuzada.svg
 #   DIR/share/systemd/zavuzada-server.service
-# TMP/ is made by the program at run time.
+# TMP/ and RETRY/ are made by the program at run time.
+#
+# Components: "server" (every rule without one, see CMAKE_INSTALL_DEFAULT_
+# COMPONENT_NAME) and "window" go into the Debian packages zavuzada-server and
+# zavuzada; "folder" is what only a folder laid out by hand holds (its
+# documentation, desktop entry and unit naming that folder). The packages add
+# their own system files (cmake/Package.cmake).
+
+# The places of the Debian packages, as the FHS gives them to add-on
+# software: programs, settings, working data.
+set(ZAVUZADA_DEB_DIR /opt/zavuzada)
+set(ZAVUZADA_DEB_CONFIG_DIR /etc/opt/zavuzada)
+set(ZAVUZADA_DEB_DATA_DIR /var/opt/zavuzada)
 
 # generators/ installs the generator child, the PHP module and the samples.
-foreach(program zavuzada zavuzada-server)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION .)
-    endif()
-endforeach()
+if(TARGET zavuzada-server)
+    install(TARGETS zavuzada-server RUNTIME DESTINATION . COMPONENT server)
+endif()
+if(TARGET zavuzada)
+    install(TARGETS zavuzada RUNTIME DESTINATION . COMPONENT window)
+endif()
 # An empty php/ folder: the script runner writes its php.ini there.
-install(DIRECTORY DESTINATION php)
+install(DIRECTORY DESTINATION php COMPONENT server)
+install(FILES ${PROJECT_SOURCE_DIR}/sdk/zavuzada_plugin.h DESTINATION sdk COMPONENT server)
 
-install(FILES ${PROJECT_SOURCE_DIR}/sdk/zavuzada_plugin.h DESTINATION sdk)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION docs)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md")
-
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION docs COMPONENT folder)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT folder
+        FILES_MATCHING PATTERN "*.md")
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zavuzada.svg
-        DESTINATION share/icons/hicolor/scalable/apps)
+        DESTINATION share/icons/hicolor/scalable/apps COMPONENT folder)
+
 # Configures a template at install time with ZAVUZADA_DIR set to the
 # installed program folder, which is known only then (--prefix may differ from
-# the configured one). A relative destination is a path under the prefix, an
-# absolute one a path of the system (staged under DESTDIR by packagers).
+# the configured one), and with the NAME=VALUE pairs of VARS, where
+# "${ZAVUZADA_DIR}" stands for that folder. A relative destination is a path
+# under the prefix, an absolute one a path of the system (staged under DESTDIR
+# by packagers).
 function(zz_install_configured template destination)
-    cmake_parse_arguments(arg "EXCLUDE_FROM_ALL" "COMPONENT" "" ${ARGN})
+    cmake_parse_arguments(arg "EXCLUDE_FROM_ALL" "COMPONENT" "VARS" ${ARGN})
     if(IS_ABSOLUTE "${destination}")
         set(target "\$ENV{DESTDIR}${destination}")
     else()
         set(target "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}")
     endif()
+    set(assignments "")
+    foreach(pair ${arg_VARS})
+        string(FIND "${pair}" "=" equals)
+        string(SUBSTRING "${pair}" 0 ${equals} name)
+        math(EXPR start "${equals} + 1")
+        string(SUBSTRING "${pair}" ${start} -1 value)
+        string(APPEND assignments "set(${name} \"${value}\")\n")
+    endforeach()
     set(options "")
     if(arg_COMPONENT)
         list(APPEND options COMPONENT ${arg_COMPONENT})
@@ -48,6 +72,7 @@ function(zz_install_configured template destination)
     endif()
     install(CODE "
         set(ZAVUZADA_DIR \"\${CMAKE_INSTALL_PREFIX}\")
+        ${assignments}
         configure_file(\"${template}\" \"${target}\" @ONLY)
         message(STATUS \"Installing: ${target}\")
         list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${target}\")
@@ -56,14 +81,15 @@ endfunction()
 
 # The desktop entry names the installed program by its absolute path.
 zz_install_configured(${PROJECT_SOURCE_DIR}/packaging/zavuzada.desktop.in
-                      share/applications/zavuzada.desktop)
+                      share/applications/zavuzada.desktop COMPONENT folder
+                      VARS "ZAVUZADA_ICON=\${ZAVUZADA_DIR}/share/icons/hicolor/scalable/apps/zavuzada.svg")
 
-# The systemd unit of zavuzada-server. A copy stays in the program folder for
-# a manual installation (docs/install.md); the package puts it where systemd
-# looks for units of packages, an install of component systemd does the same.
+# The systemd unit of zavuzada-server, for a folder installed by hand and
+# given the package's places (docs/install.md).
 if(TARGET zavuzada-server)
-    set(unit ${PROJECT_SOURCE_DIR}/packaging/zavuzada-server.service.in)
-    zz_install_configured(${unit} share/systemd/zavuzada-server.service)
-    zz_install_configured(${unit} /lib/systemd/system/zavuzada-server.service
-                          COMPONENT systemd EXCLUDE_FROM_ALL)
+    zz_install_configured(${PROJECT_SOURCE_DIR}/packaging/zavuzada-server.service.in
+                          share/systemd/zavuzada-server.service COMPONENT folder
+                          VARS "ZAVUZADA_DATA_DIR=${ZAVUZADA_DEB_DATA_DIR}"
+                               "ZAVUZADA_CONFIG_DIR=${ZAVUZADA_DEB_CONFIG_DIR}"
+                               "ZAVUZADA_DOC=\${ZAVUZADA_DIR}/docs/install.md")
 endif()

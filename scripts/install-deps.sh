@@ -9,9 +9,10 @@ packages=(
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
     libphp8.2-embed php8.2-dev php8.2-mbstring
     libsystemd-dev openssl clang-format
-    # cpack's dependency scan, and systemd-analyze for the unit check (the
-    # package does not make systemd the init of a container)
-    dpkg-dev systemd
+    # cpack's dependency scan, lintian for the packages, and systemd-analyze
+    # for the unit check (the package does not make systemd the init of a
+    # container)
+    dpkg-dev lintian systemd
     libzip-dev libcurl4-openssl-dev libgmime-3.0-dev libshp-dev
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd python3-pyftpdlib python3-openssl python3-dbfread
