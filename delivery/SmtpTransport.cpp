@@ -71,9 +71,10 @@ bool OffersAuth(const std::vector<std::string>& replies, bool* offersLogin) {
     return offersAny;
 }
 
-CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer& server,
-                 bool withLogin, const std::string& from, curl_slist* recipients,
-                 const std::string& message) {
+// What every dialogue with the server sets: the address, TLS at its level,
+// the time limits and the login (AUTH LOGIN) when withLogin.
+void Configure(CurlSession& session, const std::string& url, const SmtpServer& server,
+               bool withLogin) {
     CURL* h = session.Handle();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     ApplyTls(h, TlsProtocol::Smtp, server.tls);
@@ -91,6 +92,13 @@ CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer&
         curl_easy_setopt(h, CURLOPT_PASSWORD, nullptr);
         curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, nullptr);
     }
+}
+
+CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer& server,
+                 bool withLogin, const std::string& from, curl_slist* recipients,
+                 const std::string& message) {
+    Configure(session, url, server, withLogin);
+    CURL* h = session.Handle();
     const std::string mailFrom = "<" + from + ">";
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, mailFrom.c_str());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients);
@@ -102,6 +110,15 @@ CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer&
     curl_easy_setopt(h, CURLOPT_READDATA, &cursor);
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    return session.Perform();
+}
+
+// The dialogue up to the login and no further: libcurl greets, secures and
+// logs in while it connects, and a connection of its own ends with QUIT.
+CURLcode AttemptLogin(CurlSession& session, const std::string& url, const SmtpServer& server,
+                      bool withLogin) {
+    Configure(session, url, server, withLogin);
+    curl_easy_setopt(session.Handle(), CURLOPT_CONNECT_ONLY, 1L);
     return session.Perform();
 }
 
@@ -135,6 +152,24 @@ std::vector<RefusedRecipient> Refused(const std::vector<CurlSession::TraceLine>&
     return refused;
 }
 
+std::string SmtpUrl(const SmtpServer& server) {
+    if (server.host.empty())
+        throw Error("Nie podano adresu serwera SMTP");
+    // The URL path is the name libcurl greets the server with.
+    return BuildCurlUrl(
+        TlsScheme(TlsProtocol::Smtp, server.tls.level), server.host,
+        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level),
+        LocalHostName());
+}
+
+// A login refused because the server offers AUTH but not LOGIN: libcurl
+// gives up there, and delivery goes on without logging in.
+bool LoginNotOffered(CURLcode rc, bool withLogin, const CurlSession& session) {
+    bool offersLogin = false;
+    return rc == CURLE_LOGIN_DENIED && withLogin && OffersAuth(session.Replies(), &offersLogin) &&
+           !offersLogin;
+}
+
 }  // namespace
 
 std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::string& from,
@@ -154,20 +189,13 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
         rcpt.release();
         rcpt.reset(grown);
     }
-    // The URL path is the name libcurl greets the server with.
-    const std::string url = BuildCurlUrl(
-        TlsScheme(TlsProtocol::Smtp, server.tls.level), server.host,
-        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level),
-        LocalHostName());
+    const std::string url = SmtpUrl(server);
 
     CurlSession session;
     const bool withLogin = !server.user.empty();
     CURLcode rc = Attempt(session, url, server, withLogin, from, rcpt.get(), message);
-    bool offersLogin = false;
-    if (rc == CURLE_LOGIN_DENIED && withLogin && OffersAuth(session.Replies(), &offersLogin) &&
-        !offersLogin) {
-        // libcurl gives up when the server offers AUTH but not LOGIN; without
-        // LOGIN the message goes without logging in. Nothing was sent yet.
+    if (LoginNotOffered(rc, withLogin, session)) {
+        // Nothing was sent yet.
         rc = Attempt(session, url, server, false, from, rcpt.get(), message);
     }
     std::vector<RefusedRecipient> refused = Refused(session.Trace());
@@ -177,6 +205,22 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
     if (rc != CURLE_OK)
         throw session.Failure(rc);
     return refused;
+}
+
+void CheckSmtpLogin(const SmtpServer& server) {
+    const std::string url = SmtpUrl(server);
+    const bool withLogin = !server.user.empty();
+    {
+        CurlSession session;
+        const CURLcode rc = AttemptLogin(session, url, server, withLogin);
+        if (rc == CURLE_OK)
+            return;
+        if (!LoginNotOffered(rc, withLogin, session))
+            throw session.Failure(rc);
+    }
+    CurlSession session;
+    if (const CURLcode rc = AttemptLogin(session, url, server, false); rc != CURLE_OK)
+        throw session.Failure(rc);
 }
 
 }  // namespace zz

@@ -35,4 +35,9 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
                                        const std::vector<std::string>& recipients,
                                        const std::string& message);
 
+// The dialogue of SendSmtp up to its login, and QUIT: connect, EHLO, TLS at
+// the server's level, AUTH LOGIN as SendSmtp does it; no mail is sent.
+// Throws as SendSmtp does.
+void CheckSmtpLogin(const SmtpServer& server);
+
 }  // namespace zz

@@ -60,35 +60,42 @@ void TExportSenderFtp::SetGenerateInfo(const TGenerateInfo& info) {
     std::memcpy(info_.get(), &info, sizeof info);
 }
 
-void TExportSenderFtp::UploadFiles() {
-    AddLog("Wysyłam pliki na serwer ftp", 'L');
+TExportSenderFtp::Server TExportSenderFtp::Login(CurlSession& session) const {
     const TJobInfo& job = info_->JobInfo;
-    const std::string dir = RecordText(info_->Dir);
-    const std::string host = Trim(RecordText(job.FtpHost));
-    const int port = job.FtpPort > 0 ? job.FtpPort : TlsDefaultPort(TlsProtocol::Ftp, tls_.level);
-    const char* scheme = TlsScheme(TlsProtocol::Ftp, tls_.level);
+    Server server;
+    server.host = Trim(RecordText(job.FtpHost));
+    server.port = job.FtpPort > 0 ? job.FtpPort : TlsDefaultPort(TlsProtocol::Ftp, tls_.level);
+    server.scheme = TlsScheme(TlsProtocol::Ftp, tls_.level);
     // As stored: at most 32 characters, blanks kept.
     const std::string user = RecordText(job.FtpUser);
     const std::string password = RecordText(job.FtpPass);
     CheckLoginText(user);
     CheckLoginText(password);
+    CURL* h = session.Handle();
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kFtpConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
+    ApplyTls(h, TlsProtocol::Ftp, tls_);
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
+
+    const std::string home = BuildCurlUrl(server.scheme, server.host, server.port, "");
+    curl_easy_setopt(h, CURLOPT_URL, home.c_str());
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    Check(session, session.Perform());
+    return server;
+}
+
+void TExportSenderFtp::UploadFiles() {
+    AddLog("Wysyłam pliki na serwer ftp", 'L');
+    const std::string dir = RecordText(info_->Dir);
     {
         CurlSession session;
         CURL* h = session.Handle();
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kFtpConnectTimeoutMs);
-        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
-        ApplyTls(h, TlsProtocol::Ftp, tls_);
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-        curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
-
         // Connect and log in once; every upload below reuses this connection.
-        const std::string home = BuildCurlUrl(scheme, host, port, "");
-        curl_easy_setopt(h, CURLOPT_URL, home.c_str());
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        Check(session, session.Perform());
+        const Server server = Login(session);
 
         curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
@@ -99,7 +106,7 @@ void TExportSenderFtp::UploadFiles() {
             struct stat st {};
             if (!file || ::fstat(fileno(file.get()), &st) != 0)
                 throw Error("Nie można otworzyć pliku " + path + ": " + std::strerror(errno));
-            const std::string url = BuildCurlUrl(scheme, host, port, name);
+            const std::string url = BuildCurlUrl(server.scheme, server.host, server.port, name);
             curl_easy_setopt(h, CURLOPT_URL, url.c_str());
             curl_easy_setopt(h, CURLOPT_READDATA, file.get());
             curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
@@ -108,6 +115,11 @@ void TExportSenderFtp::UploadFiles() {
     }  // closing the session sends QUIT
     LogOk("Pliki wysłane poprawnie");
 }
+
+void TExportSenderFtp::CheckLogin() const {
+    CurlSession session;
+    Login(session);
+}  // QUIT
 
 void SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module) {
     const std::vector<std::string> files = ListFiles(RecordText(info.Dir), "*");

@@ -12,6 +12,8 @@
 
 namespace zz {
 
+class CurlSession;
+
 constexpr long kFtpConnectTimeoutMs = 2000;
 
 class TExportSenderFtp {
@@ -35,8 +37,19 @@ public:
     // libcurl's message, zz::Error with the file system's message; uploaded
     // files stay on the server.
     void UploadFiles();
+    // The connection and login of UploadFiles, then QUIT; nothing is stored.
+    // Throws as UploadFiles does.
+    void CheckLogin() const;
 
 private:
+    struct Server {
+        const char* scheme = "";
+        std::string host;
+        int port = 0;
+    };
+    // Connects the session, secures it at the level and logs in.
+    Server Login(CurlSession& session) const;
+
     const std::vector<std::string>* files_ = nullptr;
     std::unique_ptr<TGenerateInfo> info_;
     TlsSettings tls_;

@@ -47,8 +47,7 @@ void TExportSenderMail::AddAttachment(const std::string& path) {
     message_->AddAttachment(path);
 }
 
-void TExportSenderMail::SendMessage() {
-    AddLog("Wysyłam maila z dokumentami", 'L');
+SmtpServer TExportSenderMail::Server() const {
     if (!info_ || !globals_)
         throw Error("Błąd podczas wysyłania maila, wiadomość nie została przygotowana");
     SmtpServer server{globals_->smtpsrv,
@@ -68,6 +67,12 @@ void TExportSenderMail::SendMessage() {
     server.user = Trim(server.user);  // a user name of blanks means no login
     if (Trim(message_->SenderAddress()).empty())
         throw Error("Błąd podczas wysyłania maila, nie podano adresu nadawcy wiadomości");
+    return server;
+}
+
+void TExportSenderMail::SendMessage() {
+    AddLog("Wysyłam maila z dokumentami", 'L');
+    const SmtpServer server = Server();
     const std::string prefix = "Błąd podczas wysyłania maila, ";
     try {
         const std::string data = message_->Write();
@@ -78,6 +83,10 @@ void TExportSenderMail::SendMessage() {
         throw Error(prefix + e.what());
     }
     LogOk("Mail został wysłany");
+}
+
+void TExportSenderMail::CheckLogin() const {
+    CheckSmtpLogin(Server());
 }
 
 void SendJobByMail(const TGenerateInfo& info, const ModuleTls& module) {

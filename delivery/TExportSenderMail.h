@@ -6,6 +6,7 @@
 #include <string>
 
 #include "delivery/ModuleTls.h"
+#include "delivery/SmtpTransport.h"
 #include "sdk/zavuzada_plugin.h"
 
 namespace zz {
@@ -34,8 +35,15 @@ public:
     // zz::DeliveryError of the cause's kind when the SMTP dialogue failed; a
     // blank sender address fails before any connection.
     void SendMessage();
+    // What SendMessage needs besides the message: the sender address and the
+    // login at the server it would use (no mail is sent). Throws SendMessage's
+    // error of a blank sender, else the cause as CheckSmtpLogin throws it.
+    void CheckLogin() const;
 
 private:
+    // The server of the prepared record; throws on a blank sender.
+    SmtpServer Server() const;
+
     std::unique_ptr<ConfigValues> globals_;
     std::unique_ptr<MimeMessage> message_;
     std::unique_ptr<TGenerateInfo> info_;
