@@ -127,9 +127,7 @@ bool LoadJobInfo(TDbAdapter* shared, TJobInfo& info, std::int32_t jobId) {
             throw Error("Błąd łączenia vex_mod<->vex_job, RecordCount>1");
         }
         query.First();
-        for (const JobInfoField& field : kModule) {
-            FillFromModule(info, field, query);
-        }
+        FillJobInfoModule(info, query);
         query.Close();
 
         query.SetSql("select * from mat_cfg where parametr like \"FRM%\"");
@@ -151,6 +149,12 @@ bool LoadJobInfo(TDbAdapter* shared, TJobInfo& info, std::int32_t jobId) {
 }
 
 }  // namespace
+
+void FillJobInfoModule(TJobInfo& info, const TQuery& query) {
+    for (const JobInfoField& field : kModule) {
+        FillFromModule(info, field, query);
+    }
+}
 
 bool LoadJobInfo(TJobInfo& info, std::int32_t jobId) {
     return LoadJobInfo(nullptr, info, jobId);

@@ -9,6 +9,7 @@
 namespace zz {
 
 class TDbAdapter;  // db/DbAdapter.h
+class TQuery;      // db/Query.h
 
 enum class JobInfoKind : std::uint8_t { ShortString, Int32, Flag };
 
@@ -27,6 +28,11 @@ struct JobInfoField {
 extern const std::span<const JobInfoField> kJobInfoModuleFields;
 // The firm-parameter fields in the order they are looked up.
 extern const std::span<const JobInfoField> kJobInfoFirmFields;
+
+// The module fields of info from the current row of a query that has the
+// columns of kJobInfoModuleFields (VEX_MOD with the contractor's LOGO and
+// NAZWA), as the load of a job fills them. Throws zz::Error.
+void FillJobInfoModule(TJobInfo& info, const TQuery& query);
 
 // Fills `info` (passed all zero) for one job. Returns false after logging the
 // failure ("TJobInfo"); never throws. Fields filled before a failure stay.

@@ -1,5 +1,5 @@
 #pragma once
-// Administration without a window, as options of the headless server. Each
+// The administration commands of the headless server, one file each. Each
 // returns the process's exit code: 0 on success, 1 on any failure.
 #include <iosfwd>
 #include <string>
@@ -9,10 +9,14 @@ namespace zz {
 // Brings the schema up to date; the boxes of the installation become log rows.
 int InstallSchemaCommand();
 // Reads one line from input and stores it, scrambled, as the password of the
-// database ("db") or of the global SMTP account ("smtp") in config.ini.
+// database ("db") or of the global SMTP account ("smtp") in config.ini. Only
+// that key's line changes; the file keeps its owner, and its rights lose
+// anything beyond the owner's writing and the group's reading.
 int SetPasswordCommand(const std::string& which, std::istream& input);
-// One line per check on standard output: the configuration, the database
-// connection, the schema, and every module's mail or FTP server.
+// One line per check on standard output: the settings, the database
+// connection, the schema, and the logins that delivery will make (the global
+// SMTP account, every module's own mail or FTP server), each as far as
+// delivery goes before it sends anything.
 int CheckCommand();
 // A dry run of one job: its generator writes into dir, the footer is added,
 // the files are listed; nothing is delivered and the job's row is unchanged.

@@ -1,7 +1,5 @@
 #include "programs/zavuzada-server/Service.h"
 
-#include <systemd/sd-daemon.h>
-
 #include <chrono>
 #include <string>
 
@@ -12,9 +10,11 @@
 #include "base/StopSignals.h"
 #include "base/WorkDirs.h"
 #include "config/Config.h"
+#include "config/SettingsFault.h"
 #include "db/AttachmentPool.h"
 #include "engine/ExportWorker.h"
 #include "programs/zavuzada-server/LogBoxes.h"
+#include "programs/zavuzada-server/ServiceLink.h"
 
 namespace zz {
 
@@ -28,7 +28,13 @@ const char* SignalName(int signal) {
 
 }  // namespace
 
-int RunService(bool skipLock) {
+int RunService(ServiceLink& link, bool skipLock) {
+    // Before anything is loaded: one row that says what is wrong, instead of
+    // a server that runs and fails every few seconds for ever.
+    if (const auto fault = SettingsFault("config.ini")) {
+        LogError("zavuzada-server", *fault);
+        return kSettingsFaultExit;
+    }
     LogBoxes boxes;
     SetMessageBoxes(&boxes);
     struct Restore {
@@ -45,16 +51,17 @@ int RunService(bool skipLock) {
     int stopSignal = 0;
     {
         TExportWorker worker;
-        worker.OnHeartbeat = [] { sd_notify(0, "WATCHDOG=1"); };
+        worker.OnHeartbeat = [&link] { link.Alive(); };
+        // Started even when the database does not answer yet: the state says so.
+        link.Ready();
         worker.Start();
-        sd_notify(0, "READY=1");
         while (!worker.Finished()) {
             stopSignal = WaitForStopSignal(500ms);
             if (stopSignal != 0) {
                 break;
             }
         }
-        sd_notify(0, "STOPPING=1");
+        link.Stopping();
         if (stopSignal != 0) {
             AddLog(std::string("Zatrzymywanie serwera (") + SignalName(stopSignal) +
                        "): kończę zadania w toku",

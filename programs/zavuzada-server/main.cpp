@@ -13,6 +13,7 @@
 #include "engine/ExportWorker.h"
 #include "programs/zavuzada-server/Admin.h"
 #include "programs/zavuzada-server/Service.h"
+#include "programs/zavuzada-server/ServiceLink.h"
 
 namespace {
 
@@ -29,25 +30,37 @@ const char* const kUsage =
     "                          wysyłki i bez zmiany zadania w bazie danych\n"
     "  --wake                  budzi działający serwer (okno lub usługę) i kończy\n"
     "  --help                  ten opis\n"
-    "Folder programu (config.ini, plugins/, php/, TMP/): folder programu albo "
-    "$ZAVUZADA_HOME.\n";
+    "Folder programu (config.ini, plugins/, php/, TMP/, RETRY/): folder programu albo "
+    "$ZAVUZADA_HOME;\n"
+    "folders.ini obok programu może przenieść config.ini i TMP/, RETRY/ w inne miejsca.\n"
+    "Kod wyjścia 78: błędne ustawienia w config.ini (serwer nie rusza).\n";
 
 int Usage(FILE* out, int code) {
     std::fputs(kUsage, out);
     return code;
 }
 
-// Runs one command with the event log printed in the journal's form.
+// Runs one command with the event log printed in the journal's form through
+// link; load: config.ini is loaded first, its rows printed.
 template <typename Command>
-int WithLog(Command command) {
-    zz::ConsoleLink link(zz::ConsoleLink::Style::Journal);
+int WithLog(zz::ConsoleLink& link, Command command, bool load = true) {
+    // Made before the log is attached, so that its first load prints nothing.
+    zz::AppConfig();
     zz::EventLog::Instance().KeepRows(false);  // no view reads them here
     zz::EventLog::Instance().Attach(&link);
-    zz::AppConfig().LoadConfig("config.ini");
+    if (load) {
+        zz::AppConfig().LoadConfig("config.ini");
+    }
     const int code = command();
     link.Flush();
     zz::EventLog::Instance().Detach();
     return code;
+}
+
+template <typename Command>
+int WithLog(Command command) {
+    zz::ConsoleLink link(zz::ConsoleLink::Style::Journal);
+    return WithLog(link, command);
 }
 
 }  // namespace
@@ -89,5 +102,8 @@ int main(int argc, char** argv) {
     if (!option.empty() && option != "-F" && option != "-f") {
         return Usage(stderr, 2);
     }
-    return WithLog([&] { return zz::RunService(!option.empty()); });
+    // The service checks and loads its settings itself.
+    zz::ServiceLink link;
+    return WithLog(
+        link, [&] { return zz::RunService(link, !option.empty()); }, false);
 }

@@ -209,7 +209,11 @@ TEST_F(ServerTest, AdministrationOnAFreshDatabase) {
         "'kmOdb', '', '', 'T', '127.0.0.1', 9)");
     check = RunServerCommand(home.Path(), {"--check"});
     EXPECT_NE(check.code, 0);
-    EXPECT_NE(check.output.find("SMTP: serwer 127.0.0.1:9 nie odpowiada"), std::string::npos)
+    // The login of delivery, which fails where the connection fails (libcurl's
+    // text, with the milliseconds it took).
+    EXPECT_NE(check.output.find("BŁĄD moduł 1 (kontrahent 1, WZ) SMTP 127.0.0.1:9: Failed to "
+                                "connect to 127.0.0.1 port 9 after "),
+              std::string::npos)
         << check.output;
 
     values.databaseip = "127.0.0.77";  // no server there

@@ -1,0 +1,89 @@
+#include "programs/zavuzada-server/ServiceLink.h"
+
+#include <systemd/sd-daemon.h>
+
+#include <cstring>
+
+#include "config/Config.h"
+
+namespace zz {
+
+namespace {
+
+// The worker's own texts (engine/ExportWorker.cpp) that this link reads.
+constexpr const char* kWorkerSource = "TExportWorker ";
+constexpr const char* kIdle = "Oczekiwanie na zadania";
+constexpr const char* kNoDatabase = "Brak połączenia z bazą danych";
+
+std::string Database() {
+    const ConfigValues config = AppConfig().Values();
+    return config.databaseip + ":" + config.databaseloc;
+}
+
+}  // namespace
+
+ServiceLink::ServiceLink() : ConsoleLink(Style::Journal) {}
+
+// Called with the log lock held: only notes the row.
+void ServiceLink::RowAppended(const LogRow& row) {
+    ConsoleLink::RowAppended(row);
+    if (row.kind != 'R') {
+        return;
+    }
+    // "stamp: source message"
+    const auto start = row.text.find(": ");
+    if (start == std::string::npos ||
+        row.text.compare(start + 2, std::strlen(kWorkerSource), kWorkerSource) != 0) {
+        return;
+    }
+    std::lock_guard guard(lock_);
+    if (cycleError_.empty()) {
+        cycleError_ = row.text.substr(start + 2 + std::strlen(kWorkerSource));
+    }
+}
+
+void ServiceLink::StatusText(const std::string& text) {
+    std::string state = text;
+    {
+        // Every cycle ends with a status text: the errors seen belong to it.
+        std::lock_guard guard(lock_);
+        if (text == kIdle && !cycleError_.empty()) {
+            state = cycleError_ == kNoDatabase ? cycleError_ + " " + Database() : cycleError_;
+        }
+        cycleError_.clear();
+    }
+    Show(state);
+}
+
+void ServiceLink::Show(const std::string& state) {
+    ConsoleLink::StatusText(state);
+    {
+        std::lock_guard guard(lock_);
+        if (state == shown_) {
+            return;
+        }
+    }
+    Tell("", state);
+}
+
+void ServiceLink::Tell(const char* notice, const std::string& state) {
+    {
+        std::lock_guard guard(lock_);
+        shown_ = state;
+    }
+    sd_notifyf(0, "%sSTATUS=%s", notice, state.c_str());
+}
+
+void ServiceLink::Ready() {
+    Tell("READY=1\n", "Łączenie z bazą danych " + Database());
+}
+
+void ServiceLink::Stopping() {
+    Tell("STOPPING=1\n", "Zatrzymywanie serwera: kończę zadania w toku");
+}
+
+void ServiceLink::Alive() {
+    sd_notify(0, "WATCHDOG=1");
+}
+
+}  // namespace zz
