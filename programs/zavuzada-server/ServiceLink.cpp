@@ -58,8 +58,9 @@ void ServiceLink::StatusText(const std::string& text) {
 void ServiceLink::Show(const std::string& state) {
     ConsoleLink::StatusText(state);
     {
+        // A stopping server stays so until it ends, whatever its last cycle says.
         std::lock_guard guard(lock_);
-        if (state == shown_) {
+        if (state == shown_ || stopping_) {
             return;
         }
     }
@@ -79,6 +80,10 @@ void ServiceLink::Ready() {
 }
 
 void ServiceLink::Stopping() {
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
     Tell("STOPPING=1\n", "Zatrzymywanie serwera: kończę zadania w toku");
 }
 

@@ -38,6 +38,7 @@ private:
     std::mutex lock_;
     std::string cycleError_;  // the first error of the worker in this cycle
     std::string shown_;       // the state last told
+    bool stopping_ = false;
 };
 
 }  // namespace zz

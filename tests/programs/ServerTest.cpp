@@ -205,8 +205,8 @@ TEST_F(ServerTest, AdministrationOnAFreshDatabase) {
     fresh.Exec(
         "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
         "ftp_user, ftp_pass, zip, konmode, email_subject, email_msg, smtp_dedicated, smtp_host, "
-        "smtp_port) values(1, 'WZ', 'job.php', 'sfEMail', 'a@b.example', '', 21, '', '', 'N', "
-        "'kmOdb', '', '', 'T', '127.0.0.1', 9)");
+        "smtp_port, smtp_email) values(1, 'WZ', 'job.php', 'sfEMail', 'a@b.example', '', 21, '', "
+        "'', 'N', 'kmOdb', '', '', 'T', '127.0.0.1', 9, 'modul@b.example')");
     check = RunServerCommand(home.Path(), {"--check"});
     EXPECT_NE(check.code, 0);
     // The login of delivery, which fails where the connection fails (libcurl's

@@ -134,11 +134,13 @@ struct TcpProxy::Impl {
                 }
                 continue;
             }
+            // Only the pairs polled above: one accepted below has no entry yet.
+            const std::size_t polled = watched.size() > 2 ? (watched.size() - 2) / 2 : 0;
             if (watched.size() > 1 && watched[1].revents != 0) {
                 Accept();
             }
             // Back to front: a closed pair is erased without moving those not yet seen.
-            for (std::size_t i = pairs.size(); i-- > 0;) {
+            for (std::size_t i = polled; i-- > 0;) {
                 const short fromClient = watched[2 + 2 * i].revents;
                 const short fromServer = watched[3 + 2 * i].revents;
                 if ((fromClient && !Carry(pairs[i].client.fd, pairs[i].server.fd)) ||
