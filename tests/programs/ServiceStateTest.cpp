@@ -114,7 +114,9 @@ TEST_F(ServiceStateTest, EveryStateOfTheServerIsToldToTheServiceManager) {
     NotifySocket notify(Home() + "notify-first");
     ServerProcess first(Home(), "first", {}, "", {{notify.Environment()}});
     ASSERT_TRUE(WaitUntil([&] { return notify.Told("READY=1"); }, 30s)) << first.Output();
-    EXPECT_EQ(notify.States().front(), "Łączenie z bazą danych " + database);
+    const std::vector<std::string> states = notify.States();
+    ASSERT_FALSE(states.empty()) << first.Output();
+    EXPECT_EQ(states.front(), "Łączenie z bazą danych " + database);
     ASSERT_TRUE(WaitUntil(
         [&] { return notify.Told("STATUS=Brak połączenia z bazą danych " + database); }, 30s))
         << first.Output();
