@@ -85,7 +85,7 @@ endforeach()
 set(root "${WORK}/root")
 file(READ "${root}/lib/systemd/system/zavuzada-server.service" unit)
 foreach(line "ExecStart=/opt/zavuzada/zavuzada-server" "Type=notify" "User=zavuzada"
-             "WorkingDirectory=/var/opt/zavuzada" "ReadWritePaths=/var/opt/zavuzada"
+             "WorkingDirectory=/opt/zavuzada" "ReadWritePaths=/var/opt/zavuzada"
              "RestartPreventExitStatus=78"
              "Documentation=file:/usr/share/doc/zavuzada-server/install.md")
     if(NOT unit MATCHES "\n${line}\n")
