@@ -24,16 +24,16 @@ const char* const kUsage =
     "  --install-schema        instaluje lub uzupełnia obiekty programu w bazie danych\n"
     "  --set-password db|smtp  zapisuje hasło (jeden wiersz ze standardowego wejścia)\n"
     "                          bazy danych albo globalnego konta SMTP w config.ini\n"
-    "  --check                 sprawdza konfigurację, bazę danych, schemat i serwery\n"
-    "                          poczty i FTP modułów\n"
+    "  --check                 sprawdza konfigurację, bazę danych, schemat i logowanie\n"
+    "                          do serwerów poczty i FTP tak jak wysyłka (nic nie wysyła)\n"
     "  --generate JOBID FOLDER generuje dokumenty zadania do folderu (z stopką), bez\n"
     "                          wysyłki i bez zmiany zadania w bazie danych\n"
     "  --wake                  budzi działający serwer (okno lub usługę) i kończy\n"
     "  --help                  ten opis\n"
-    "Folder programu (config.ini, plugins/, php/, TMP/, RETRY/): folder programu albo "
-    "$ZAVUZADA_HOME;\n"
-    "folders.ini obok programu może przenieść config.ini i TMP/, RETRY/ w inne miejsca.\n"
-    "Kod wyjścia 78: błędne ustawienia w config.ini (serwer nie rusza).\n";
+    "Folder programu (config.ini, plugins/, php/, TMP/, RETRY/): folder programu albo\n"
+    "$ZAVUZADA_HOME; folders.ini obok programu może przenieść config.ini oraz TMP/ i\n"
+    "RETRY/ w inne miejsca. Kod wyjścia 78: ustawienia w config.ini nie pozwalają\n"
+    "uruchomić serwera.\n";
 
 int Usage(FILE* out, int code) {
     std::fputs(kUsage, out);
