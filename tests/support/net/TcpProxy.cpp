@@ -278,7 +278,8 @@ TcpProxy::~TcpProxy() {
 }
 
 std::unique_ptr<TcpProxy> TcpProxy::ForFirebird() {
-    for (int last = 2; last < 250; ++last) {
+    // Other tests take 127.0.0.2, .3 and .77 for hosts where nothing listens.
+    for (int last = 100; last < 250; ++last) {
         const std::string host = "127.0.0." + std::to_string(last);
         try {
             return std::make_unique<TcpProxy>(host, 3050, "127.0.0.1", 3050);

@@ -22,7 +22,7 @@ public:
     TcpProxy(const TcpProxy&) = delete;
     TcpProxy& operator=(const TcpProxy&) = delete;
 
-    // A proxy on port 3050 of the first free loopback address from 127.0.0.2
+    // A proxy on port 3050 of the first free loopback address from 127.0.0.100
     // on, forwarding to the local Firebird server: the programs reach the
     // database through "that address:path" and probe that address's port 3050.
     static std::unique_ptr<TcpProxy> ForFirebird();
