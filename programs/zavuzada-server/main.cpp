@@ -10,7 +10,6 @@
 #include "base/EventLog.h"
 #include "base/StopSignals.h"
 #include "config/Config.h"
-#include "engine/ExportWorker.h"
 #include "programs/zavuzada-server/Admin.h"
 #include "programs/zavuzada-server/Service.h"
 
@@ -71,8 +70,7 @@ int main(int argc, char** argv) {
         return Usage(stdout, 0);
     }
     if (option == "--wake") {
-        zz::TExportWorker::WakeUp();
-        return 0;
+        return zz::WakeCommand();
     }
     if (option == "--install-schema") {
         return WithLog(zz::InstallSchemaCommand);
