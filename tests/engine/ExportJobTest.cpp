@@ -1,8 +1,16 @@
 // The job engine end to end: real database with the schema, real generators,
 // real SMTP and FTP servers.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +198,117 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
     }
 }
 
+// A TCP relay from another loopback address to the database server on
+// 127.0.0.1: while it runs the database is reachable under that address.
+class DatabaseRelay {
+public:
+    // A loopback address where nothing listens on the database's port yet.
+    static std::string FreeAddress() {
+        for (int last = 3; last < 255; ++last) {
+            const std::string ip = "127.0.0." + std::to_string(last);
+            const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_in address = Address(ip.c_str());
+            const bool free =
+                ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(probe);
+            if (free) {
+                return ip;
+            }
+        }
+        return "";
+    }
+    explicit DatabaseRelay(const std::string& ip) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const sockaddr_in address = Address(ip.c_str());
+        if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            ADD_FAILURE() << "no relay on " << ip << ":3050";
+        }
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~DatabaseRelay() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+
+private:
+    static sockaddr_in Address(const char* ip) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(3050);
+        ::inet_pton(AF_INET, ip, &address.sin_addr);
+        return address;
+    }
+    void Run() {
+        std::vector<std::pair<int, int>> pairs;
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (const auto& [a, b] : pairs) {
+                fds.push_back({a, POLLIN, 0});
+                fds.push_back({b, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0) {
+                continue;
+            }
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const sockaddr_in address = Address("127.0.0.1");
+                ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+                pairs.emplace_back(client, server);
+            }
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) {
+                    continue;
+                }
+                const auto& pair = pairs[(i - 1) / 2];
+                const int to = fds[i].fd == pair.first ? pair.second : pair.first;
+                char buffer[16384];
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n <= 0 || ::write(to, buffer, static_cast<std::size_t>(n)) != n) {
+                    ::shutdown(to, SHUT_WR);
+                }
+            }
+        }
+        for (const auto& [a, b] : pairs) {
+            ::close(a);
+            ::close(b);
+        }
+    }
+
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The database could not be reached when the job was loaded, so the job never
+// read its row (nor its document symbol); by its write-back it can be: the
+// row still ends in ejsError with the load's message.
+TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    const ConfigValues saved = AppConfig().Values();
+    ConfigValues elsewhere = saved;
+    elsewhere.databaseip = DatabaseRelay::FreeAddress();  // nothing listens there yet
+    AppConfig().SetValues(elsewhere);
+    TExportJob j(job);
+    AppConfig().SetValues(saved);
+
+    EXPECT_FALSE(j.Load());
+    const std::string expected =
+        "Błąd ładowania danych dokumentu dla zadania JobID=[" + std::to_string(job) + "]";
+    EXPECT_EQ(j.ErrMsg(), expected);
+    DatabaseRelay relay(elsewhere.databaseip);
+    j.Process();
+    j.WriteStatus();
+    EXPECT_EQ(Status(job), "ejsError");
+    EXPECT_EQ(ErrMsg(job), expected);
+    attachment_pool::Discard("");
+}
+
 TEST_F(JobEngineTest, StateReadAtLoadDecidesTheStep) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     AddModule(1, "OF", "generator.exe", "sfFtp");
@@ -259,6 +378,53 @@ TEST_F(JobEngineTest, FooterGoesOnLowerCaseTxtOnlyAndCanBeSwitchedOff) {
         EXPECT_EQ(ReadFile(ftp_->Root() + "a.txt"), "tekst A\r\n" + (noFooter ? "" : footer));
         EXPECT_EQ(ReadFile(ftp_->Root() + "b.TXT"), "tekst B\r\n");
         EXPECT_EQ(ReadFile(ftp_->Root() + "c.pdf"), std::string("%PDF-1.4\n\0\1binary\n", 18));
+    }
+}
+
+// A script that leaves a link to a file outside its folder, or a fifo, fails
+// its job at generation with a message naming the entry: no footer reaches
+// the link's target, nothing is packed or sent, and the worker goes on.
+TEST_F(JobEngineTest, LinksAndFifosAGeneratorLeavesFailTheJob) {
+    const std::string outside = home_->Path() + "poza_folderem.txt";
+    struct Case {
+        const char* name;
+        std::string leave;  // PHP that leaves "obcy.txt" in $d
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"link to a file outside", "symlink('" + outside + "', $d . 'obcy.txt');",
+         "dowiązaniem symbolicznym"},
+        {"link to an endless device", "symlink('/dev/zero', $d . 'obcy.txt');",
+         "dowiązaniem symbolicznym"},
+        {"fifo", "exec('mkfifo ' . escapeshellarg($d . 'obcy.txt'));", "kolejką FIFO"},
+    };
+    for (const char* sendForm : {"sfEMail", "sfFtp"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + sendForm);
+            db_->Exec("delete from vex_mod");
+            std::ofstream(outside, std::ios::binary) << "tajne\n";
+            WritePlugin("leaves.php",
+                        "<?php\n$d = $_SERVER['GenerateInfo_Dir'];\n"
+                        "file_put_contents($d . 'a.txt', 'dokument');\n" +
+                            c.leave + "\n");
+            AddModule(1, "WZ", "leaves.php", sendForm, true);
+            const std::size_t mails = smtp_->Messages().size();
+            const int job = Queue("WZ 1/2026", 1);
+
+            RunWorkerUntilIdle();
+
+            EXPECT_EQ(Status(job), "ejsError");
+            const std::string error = ErrMsg(job);
+            EXPECT_EQ(error.rfind("Plik " + home_->Path() + "TMP/", 0), 0u) << error;
+            const std::string end = "/obcy.txt jest " + std::string(c.kind) +
+                                    ", a nie zwykłym plikiem: nie zostanie odczytany ani wysłany";
+            EXPECT_TRUE(error.size() > end.size() &&
+                        error.compare(error.size() - end.size(), end.size(), end) == 0)
+                << error;
+            EXPECT_EQ(ReadFile(outside), "tajne\n");
+            EXPECT_EQ(smtp_->Messages().size(), mails);
+            EXPECT_TRUE(fs::is_empty(ftp_->Root()));
+        }
     }
 }
 
