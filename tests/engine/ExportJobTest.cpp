@@ -1,16 +1,8 @@
 // The job engine end to end: real database with the schema, real generators,
 // real SMTP and FTP servers.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +16,7 @@
 #include "engine/ExportJob.h"
 #include "engine/WriteStatus.h"
 #include "tests/engine/JobEngineFixture.h"
+#include "tests/support/net/TcpProxy.h"
 #include "tests/support/peers/MailParse.h"
 
 namespace zz::test {
@@ -198,102 +191,18 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
     }
 }
 
-// A TCP relay from another loopback address to the database server on
-// 127.0.0.1: while it runs the database is reachable under that address.
-class DatabaseRelay {
-public:
-    // A loopback address where nothing listens on the database's port yet.
-    static std::string FreeAddress() {
-        for (int last = 3; last < 255; ++last) {
-            const std::string ip = "127.0.0." + std::to_string(last);
-            const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in address = Address(ip.c_str());
-            const bool free =
-                ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-            ::close(probe);
-            if (free) {
-                return ip;
-            }
-        }
-        return "";
-    }
-    explicit DatabaseRelay(const std::string& ip) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        const sockaddr_in address = Address(ip.c_str());
-        if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 8) != 0) {
-            ADD_FAILURE() << "no relay on " << ip << ":3050";
-        }
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~DatabaseRelay() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
-
-private:
-    static sockaddr_in Address(const char* ip) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(3050);
-        ::inet_pton(AF_INET, ip, &address.sin_addr);
-        return address;
-    }
-    void Run() {
-        std::vector<std::pair<int, int>> pairs;
-        while (!stop_) {
-            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
-            for (const auto& [a, b] : pairs) {
-                fds.push_back({a, POLLIN, 0});
-                fds.push_back({b, POLLIN, 0});
-            }
-            if (::poll(fds.data(), fds.size(), 50) <= 0) {
-                continue;
-            }
-            if (fds[0].revents & POLLIN) {
-                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-                const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                const sockaddr_in address = Address("127.0.0.1");
-                ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-                pairs.emplace_back(client, server);
-            }
-            for (std::size_t i = 1; i < fds.size(); ++i) {
-                if (fds[i].revents == 0) {
-                    continue;
-                }
-                const auto& pair = pairs[(i - 1) / 2];
-                const int to = fds[i].fd == pair.first ? pair.second : pair.first;
-                char buffer[16384];
-                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-                if (n <= 0 || ::write(to, buffer, static_cast<std::size_t>(n)) != n) {
-                    ::shutdown(to, SHUT_WR);
-                }
-            }
-        }
-        for (const auto& [a, b] : pairs) {
-            ::close(a);
-            ::close(b);
-        }
-    }
-
-    int listener_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 // The database could not be reached when the job was loaded, so the job never
 // read its row (nor its document symbol); by its write-back it can be: the
 // row still ends in ejsError with the load's message.
 TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     const int job = Queue("WZ 1/2026", 1);
+    const auto proxy = TcpProxy::ForFirebird();
+    proxy->SetMode(TcpProxy::Mode::Drop);
     const ConfigValues saved = AppConfig().Values();
-    ConfigValues elsewhere = saved;
-    elsewhere.databaseip = DatabaseRelay::FreeAddress();  // nothing listens there yet
-    AppConfig().SetValues(elsewhere);
+    ConfigValues throughProxy = saved;
+    throughProxy.databaseip = proxy->Host();
+    AppConfig().SetValues(throughProxy);
     TExportJob j(job);
     AppConfig().SetValues(saved);
 
@@ -301,7 +210,7 @@ TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
     const std::string expected =
         "Błąd ładowania danych dokumentu dla zadania JobID=[" + std::to_string(job) + "]";
     EXPECT_EQ(j.ErrMsg(), expected);
-    DatabaseRelay relay(elsewhere.databaseip);
+    proxy->SetMode(TcpProxy::Mode::Forward);
     j.Process();
     j.WriteStatus();
     EXPECT_EQ(Status(job), "ejsError");
