@@ -8,6 +8,7 @@
 #include "base/AppTitle.h"
 #include "base/ConsoleLink.h"
 #include "base/EventLog.h"
+#include "base/PrivateMemory.h"
 #include "base/StopSignals.h"
 #include "config/Config.h"
 #include "programs/zavuzada-server/Admin.h"
@@ -52,6 +53,9 @@ int WithLog(Command command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first password is read: generator children run as the same
+    // user and must not read this process's memory or environment.
+    zz::KeepMemoryPrivate();
     // Before any thread exists, the database client's included.
     zz::BlockStopSignals();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
