@@ -189,9 +189,10 @@ int CheckCommand() {
 
     TDbAdapter adapter{ConfiguredDatabase()};
     adapter.Silent = true;
-    if (!Report(adapter.Connect(), "połączenie z bazą danych",
-                adapter.IsConnected() ? "połączono"
-                                      : "brak połączenia (przyczyna w dzienniku powyżej)")) {
+    // The line tells what the attempt gave, so it is made after it.
+    const bool connected = adapter.Connect();
+    if (!Report(connected, "połączenie z bazą danych",
+                connected ? "połączono" : "brak połączenia (przyczyna w dzienniku powyżej)")) {
         return 1;
     }
     try {

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     // user and must not read this process's memory or environment.
     zz::KeepMemoryPrivate();
     // Before any thread exists, the database client's included.
-    zz::BlockStopSignals();
+    zz::BlockStopAndReloadSignals();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The footers of generated documents carry it, as in the window program.
     zz::SetAppTitle(zz::ProgramCaption());
