@@ -191,9 +191,10 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
     }
 }
 
-// The database could not be reached when the job was loaded, so the job never
-// read its row (nor its document symbol); by its write-back it can be: the
-// row still ends in ejsError with the load's message.
+// A job whose load failed before it read its row (here the database did not
+// answer; the worker then leaves such a row for a later poll) knows no
+// document symbol: its own write-back still finds its row and ends it in
+// ejsError with the load's message.
 TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     const int job = Queue("WZ 1/2026", 1);
