@@ -177,10 +177,11 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
     const std::string where = server.host + ":" + std::to_string(port);
     TlsSettings tls = server.tls;
     CURLcode rc = Attempt(session, url, server, tls, withLogin, from, rcpt.get(), message);
-    if (tls.level == TlsLevel::May && TlsFailureText(rc, "")) {
+    if (tls.level == TlsLevel::May && rc == CURLE_SSL_CONNECT_ERROR) {
         // Opportunistic TLS, as mail servers use it: a handshake that fails
         // leaves the plain connection, which the level "none" would use from
-        // the start. Nothing of the login or the message was sent yet.
+        // the start. The handshake comes before the login and the message,
+        // so nothing of either was sent yet.
         AddLog("Serwer SMTP " + where + ": " + session.FailureText(rc) +
                    "; poziom szyfrowania may: mail zostanie wysłany bez szyfrowania",
                'L');

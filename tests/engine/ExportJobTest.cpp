@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,16 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
 TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     const int job = Queue("WZ 1/2026", 1);
-    const auto proxy = TcpProxy::ForFirebird();
+    // High on the loopback net: the database tests take 127.0.0.2 for a closed port.
+    std::unique_ptr<TcpProxy> proxy;
+    for (int last = 200; !proxy && last < 255; ++last) {
+        try {
+            proxy = std::make_unique<TcpProxy>("127.0.0." + std::to_string(last), 3050, "127.0.0.1",
+                                               3050);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_TRUE(proxy);
     proxy->SetMode(TcpProxy::Mode::Drop);
     const ConfigValues saved = AppConfig().Values();
     ConfigValues throughProxy = saved;
