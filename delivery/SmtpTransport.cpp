@@ -1,5 +1,6 @@
 #include "delivery/SmtpTransport.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,12 +73,15 @@ bool OffersAuth(const std::vector<std::string>& replies, bool* offersLogin) {
 }
 
 CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer& server,
-                 bool withLogin, const std::string& from, curl_slist* recipients,
-                 const std::string& message) {
+                 const TlsSettings& tls, bool withLogin, const std::string& from,
+                 curl_slist* recipients, const std::string& message) {
     CURL* h = session.Handle();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    ApplyTls(h, TlsProtocol::Smtp, server.tls);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kSmtpConnectTimeoutMs);
+    ApplyTls(h, TlsProtocol::Smtp, tls);
+    // The TCP connect has its 2000 ms; the greeting, EHLO and STARTTLS that
+    // libcurl counts to the connect get the time of any other reply.
+    session.LimitTcpConnect(kSmtpConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kReplyTimeoutS * 1000);
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
@@ -110,6 +114,14 @@ bool IsFinalReply(const std::string& line) {
            std::isdigit(static_cast<unsigned char>(line[1])) &&
            std::isdigit(static_cast<unsigned char>(line[2])) &&
            (line.size() == 3 || line[3] == ' ');
+}
+
+// Whether the server's EHLO reply offered STARTTLS.
+bool OffersStartTls(const std::vector<std::string>& replies) {
+    return std::any_of(replies.begin(), replies.end(), [](const std::string& line) {
+        return line.size() >= 12 && line.compare(0, 3, "250") == 0 &&
+               strncasecmp(line.c_str() + 4, "STARTTLS", 8) == 0;
+    });
 }
 
 // Each "RCPT TO:<a>" paired with the final line of the reply that follows it.
@@ -155,20 +167,40 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
         rcpt.reset(grown);
     }
     // The URL path is the name libcurl greets the server with.
-    const std::string url = BuildCurlUrl(
-        TlsScheme(TlsProtocol::Smtp, server.tls.level), server.host,
-        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level),
-        LocalHostName());
+    const int port =
+        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level);
+    const std::string url = BuildCurlUrl(TlsScheme(TlsProtocol::Smtp, server.tls.level),
+                                         server.host, port, LocalHostName());
 
     CurlSession session;
     const bool withLogin = !server.user.empty();
-    CURLcode rc = Attempt(session, url, server, withLogin, from, rcpt.get(), message);
+    const std::string where = server.host + ":" + std::to_string(port);
+    TlsSettings tls = server.tls;
+    CURLcode rc = Attempt(session, url, server, tls, withLogin, from, rcpt.get(), message);
+    if (tls.level == TlsLevel::May && rc == CURLE_SSL_CONNECT_ERROR) {
+        // Opportunistic TLS, as mail servers use it: a handshake that fails
+        // leaves the plain connection, which the level "none" would use from
+        // the start. The handshake comes before the login and the message,
+        // so nothing of either was sent yet.
+        AddLog("Serwer SMTP " + where + ": " + session.FailureText(rc) +
+                   "; poziom szyfrowania may: mail zostanie wysłany bez szyfrowania",
+               'L');
+        tls.level = TlsLevel::None;
+        rc = Attempt(session, url, server, tls, withLogin, from, rcpt.get(), message);
+    }
     bool offersLogin = false;
     if (rc == CURLE_LOGIN_DENIED && withLogin && OffersAuth(session.Replies(), &offersLogin) &&
         !offersLogin) {
         // libcurl gives up when the server offers AUTH but not LOGIN; without
         // LOGIN the message goes without logging in. Nothing was sent yet.
-        rc = Attempt(session, url, server, false, from, rcpt.get(), message);
+        rc = Attempt(session, url, server, tls, false, from, rcpt.get(), message);
+    }
+    const bool plain = tls.level == TlsLevel::None ||
+                       (tls.level == TlsLevel::May && !OffersStartTls(session.Replies()));
+    if (plain && session.SentAuth()) {
+        AddLog("Serwer SMTP " + where + ": logowanie użytkownika " + server.user +
+                   " bez szyfrowania, hasło przesłane otwartym tekstem",
+               'L');
     }
     std::vector<RefusedRecipient> refused = Refused(session.Trace());
     for (const auto& r : refused)

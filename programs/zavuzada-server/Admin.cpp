@@ -4,9 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <vector>
 
@@ -137,18 +139,30 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
     if (!password.empty() && password.back() == '\r') {
         password.pop_back();
     }
+    // Refused before anything is written: what the file cannot give back
+    // whole would lock the program out later.
+    if (const auto problem = PasswordStoreProblem(password)) {
+        std::fprintf(stderr, "Nie zapisano hasła: %s\n", problem->c_str());
+        return 1;
+    }
+    const std::string path = GetAppDir() + "config.ini";
+    // Written by an older version or by hand with wider rights: no one but
+    // the owner (and a service's group, reading) from now on. Done first, so
+    // that the new file takes these rights when it replaces the old one.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && ::chmod(path.c_str(), info.st_mode & 0640) != 0) {
+        std::fprintf(stderr, "Nie zapisano %s: %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
     ConfigValues values = AppConfig().Values();
     (which == "db" ? values.pass : values.smtppass) = password;
     AppConfig().SetValues(values);
     LogBoxes boxes;
     SetMessageBoxes(&boxes);
-    const std::string path = GetAppDir() + "config.ini";
-    AppConfig().SaveConfig("config.ini");
+    const bool saved = AppConfig().SaveConfig("config.ini");
     SetMessageBoxes(nullptr);
-    // Written by an older version or by hand with wider rights: owner only now.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || ::chmod(path.c_str(), 0600) != 0) {
-        std::fprintf(stderr, "Nie zapisano %s\n", path.c_str());
+    if (!saved) {
+        std::fprintf(stderr, "Nie zapisano %s (przyczyna w dzienniku powyżej)\n", path.c_str());
         return 1;
     }
     // The saved file must give the password back.
@@ -156,7 +170,11 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
     check.LoadConfig("config.ini");
     const ConfigValues stored = check.Values();
     // Stored passwords come back padded; the program trims them before use.
-    return Trim(which == "db" ? stored.pass : stored.smtppass) == Trim(password) ? 0 : 1;
+    if (Trim(which == "db" ? stored.pass : stored.smtppass) != password) {
+        std::fprintf(stderr, "Hasło zapisane w %s nie zgadza się z podanym\n", path.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int CheckCommand() {
@@ -171,9 +189,10 @@ int CheckCommand() {
 
     TDbAdapter adapter{ConfiguredDatabase()};
     adapter.Silent = true;
-    if (!Report(adapter.Connect(), "połączenie z bazą danych",
-                adapter.IsConnected() ? "połączono"
-                                      : "brak połączenia (przyczyna w dzienniku powyżej)")) {
+    // The line tells what the attempt gave, so it is made after it.
+    const bool connected = adapter.Connect();
+    if (!Report(connected, "połączenie z bazą danych",
+                connected ? "połączono" : "brak połączenia (przyczyna w dzienniku powyżej)")) {
         return 1;
     }
     try {

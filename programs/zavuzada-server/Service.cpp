@@ -49,8 +49,16 @@ int RunService(bool skipLock) {
         worker.Start();
         sd_notify(0, "READY=1");
         while (!worker.Finished()) {
-            stopSignal = WaitForStopSignal(500ms);
-            if (stopSignal != 0) {
+            const int signal = WaitForStopOrReloadSignal(500ms);
+            if (signal == kReloadSignal) {
+                // Every connection, mail and run reads the values afresh, so
+                // the next of each uses what config.ini says now.
+                sd_notify(0, "RELOADING=1");
+                AddLog("Ponowne wczytywanie pliku konfiguracyjnego (SIGHUP)", 'L');
+                AppConfig().LoadConfig("config.ini");
+                sd_notify(0, "READY=1");
+            } else if (signal != 0) {
+                stopSignal = signal;
                 break;
             }
         }

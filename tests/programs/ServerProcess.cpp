@@ -1,6 +1,7 @@
 #include "tests/programs/ServerProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,12 +20,16 @@ int g_counter = 0;
 }
 
 ServerProcess::ServerProcess(const std::string& home, const std::string& name,
-                             const std::vector<std::string>& args, const std::string& input) {
+                             const std::vector<std::string>& args, const std::string& input,
+                             const ServerOptions& options) {
     const std::string tag =
         name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++g_counter);
     log_ = home + "server-" + tag + ".log";
     const std::string lockDir = home + "lock-" + name + "/";
     ::mkdir(lockDir.c_str(), 0700);
+    if (options.user != 0 && ::chown(lockDir.c_str(), options.user, options.user) != 0) {
+        throw std::runtime_error("chown " + lockDir);
+    }
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe");
@@ -48,6 +53,18 @@ ServerProcess::ServerProcess(const std::string& home, const std::string& name,
         ::setenv("ZAVUZADA_EVENT_NAME", ("/zz-server-" + tag).c_str(), 1);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        for (const std::string& entry : options.environment) {
+            const std::size_t eq = entry.find('=');
+            if (eq + 1 == entry.size()) {
+                ::unsetenv(entry.substr(0, eq).c_str());
+            } else {
+                ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+            }
+        }
+        if (options.user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.user) != 0 ||
+                                  ::setuid(options.user) != 0)) {
+            ::_exit(126);
+        }
         // The test's own blocked signals must not carry over.
         sigset_t none;
         sigemptyset(&none);
@@ -105,8 +122,8 @@ std::string ServerProcess::Output() const {
 }
 
 CommandResult RunServerCommand(const std::string& home, const std::vector<std::string>& args,
-                               const std::string& input) {
-    ServerProcess server(home, "command", args, input);
+                               const std::string& input, const ServerOptions& options) {
+    ServerProcess server(home, "command", args, input, options);
     const std::optional<int> code = server.Wait(std::chrono::seconds(60));
     return {code.value_or(-1000), server.Output()};
 }

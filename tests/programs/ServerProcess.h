@@ -10,12 +10,23 @@
 
 namespace zz::test {
 
+// How a server is started besides its folder and arguments.
+struct ServerOptions {
+    // "KEY=value" set for the program after the test's own; "KEY=" removes
+    // KEY (ZAVUZADA_EVENT_NAME= gives the program its own wake-up event).
+    std::vector<std::string> environment{};
+    // The user the program runs as (uid and gid); 0: the test's own. The
+    // program folder must be that user's.
+    uid_t user = 0;
+};
+
 class ServerProcess {
 public:
     // name tells servers apart: their lock folders and wake-up events differ,
     // as on two computers. input goes to the program's standard input.
     ServerProcess(const std::string& home, const std::string& name,
-                  const std::vector<std::string>& args = {}, const std::string& input = "");
+                  const std::vector<std::string>& args = {}, const std::string& input = "",
+                  const ServerOptions& options = {});
     ~ServerProcess();  // SIGKILL to the group when still running
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -39,6 +50,6 @@ struct CommandResult {
     std::string output;
 };
 CommandResult RunServerCommand(const std::string& home, const std::vector<std::string>& args,
-                               const std::string& input = "");
+                               const std::string& input = "", const ServerOptions& options = {});
 
 }  // namespace zz::test
