@@ -1,12 +1,35 @@
 #include "base/ConsoleLink.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/EventLog.h"
 
 namespace zz {
+namespace {
 
-ConsoleLink::ConsoleLink(Style style) : style_(style), printer_([this] { PrintLoop(); }) {
+// systemd sets JOURNAL_STREAM to "device:inode" of the stream it connected.
+bool StdoutIsJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    struct stat out {};
+    if (stream == nullptr || ::fstat(STDOUT_FILENO, &out) != 0) {
+        return false;
+    }
+    unsigned long long device = 0, inode = 0;
+    return std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 &&
+           device == static_cast<unsigned long long>(out.st_dev) &&
+           inode == static_cast<unsigned long long>(out.st_ino);
+}
+
+}  // namespace
+
+ConsoleLink::ConsoleLink(Style style)
+    : style_(style),
+      journal_(style == Style::Journal && StdoutIsJournal()),
+      printer_([this] { PrintLoop(); }) {
     EventLog::Instance().SetTap(this);
 }
 
@@ -27,11 +50,11 @@ void ConsoleLink::StatusText(const std::string& text) {
     std::fflush(stdout);
 }
 
-// Called under the log lock: only keeps the row for the printer.
-void ConsoleLink::RowAppended(const LogRow& row) {
+// Called under the log lock: only keeps the message for the printer.
+void ConsoleLink::MessageAdded(const LogMessage& message) {
     {
         std::lock_guard guard(lock_);
-        pending_.push_back(row);
+        pending_.push_back(message);
     }
     wake_.notify_one();
 }
@@ -58,16 +81,36 @@ std::string ConsoleLink::Prefix(char kind) const {
 
 void ConsoleLink::PrintLoop() {
     for (;;) {
-        std::vector<LogRow> rows;
+        std::vector<LogMessage> messages;
         bool last;
         {
             std::unique_lock guard(lock_);
             wake_.wait(guard, [this] { return !pending_.empty() || stop_; });
-            rows.swap(pending_);
+            messages.swap(pending_);
             last = stop_;
         }
-        for (const LogRow& row : rows) {
-            std::printf("%s%s\n", Prefix(row.kind).c_str(), row.text.c_str());
+        for (const LogMessage& message : messages) {
+            // Each line of a message (a database error's continuation lines)
+            // carries the priority, so that a filter by priority shows all.
+            const std::string head =
+                Prefix(message.kind) + (journal_ ? std::string() : message.stamp + ": ");
+            std::size_t at = 0;
+            while (at < message.text.size()) {
+                std::size_t end = message.text.find('\n', at);
+                if (end == std::string::npos) {
+                    end = message.text.size();
+                }
+                std::size_t stop = end;
+                if (stop > at && message.text[stop - 1] == '\r') {
+                    --stop;
+                }
+                const std::string line = message.text.substr(at, stop - at);
+                at = end + 1;
+                if (line.empty() && at >= message.text.size()) {
+                    break;  // the break that ends the message opens no line
+                }
+                std::printf("%s%s\n", head.c_str(), line.c_str());
+            }
         }
         std::fflush(stdout);
         if (last) {

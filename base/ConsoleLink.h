@@ -1,10 +1,13 @@
 #pragma once
-// Main window link of the headless programs: log rows and status texts go to
-// standard output. Rows reach it through the log's tap as they are appended,
-// so that none is lost when the store empties itself, and a thread of its own
-// prints them; the window program uses it as the tap alone.
-// The journal style opens each line with its syslog priority as journald
-// reads it: "<3>" errors, "<5>" success, "<6>" progress.
+// Main window link of the headless programs: log messages and status texts go
+// to standard output. Messages reach it whole through the log's tap, so that
+// none is lost when the store empties itself and none is cut to the view's
+// width, and a thread of its own prints them, one output line per line of a
+// message; the window program uses it as the tap alone.
+// The journal style opens every line with its syslog priority as journald
+// reads it: "<3>" errors, "<5>" success, "<6>" progress. When standard output
+// is the journal itself ($JOURNAL_STREAM names it), the journal's own time
+// stamp stands alone.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -28,7 +31,7 @@ public:
     void StatusText(const std::string& text) override;
     void ErrorIndication() override {}
     void LogRowAdded() override {}
-    void RowAppended(const LogRow& row) override;
+    void MessageAdded(const LogMessage& message) override;
     void JobsChanged() override {}
     int LogViewWidth() const override { return 862; }
 
@@ -41,9 +44,11 @@ private:
     std::string Prefix(char kind) const;
 
     const Style style_;
+    // Standard output is the journal, which stamps every line itself.
+    const bool journal_;
     std::mutex lock_;
     std::condition_variable wake_;
-    std::vector<LogRow> pending_;
+    std::vector<LogMessage> pending_;
     std::string lastStatus_;
     bool stop_ = false;
     std::thread printer_;

@@ -70,9 +70,6 @@ void EventLog::KeepRows(bool keep) {
 }
 
 void EventLog::AppendRow(LogRow row) {
-    if (tap_ != nullptr) {
-        tap_->RowAppended(row);
-    }
     if (keepRows_) {
         rows_.push_back(std::move(row));
         ++version_;
@@ -92,9 +89,12 @@ void EventLog::Add(const std::string& message, char kind) {
             return;
         }
         try {
-            const std::string stamp = TimeStamp() + ": ";
+            const std::string stamp = TimeStamp();
+            if (tap_ != nullptr && !message.empty()) {
+                tap_->MessageAdded(LogMessage{stamp, message, kind});
+            }
             for (std::string& piece : Cp1250Split(message, PieceLength(link_->LogViewWidth()))) {
-                AppendRow(LogRow{stamp + piece, kind});
+                AppendRow(LogRow{stamp + ": " + piece, kind});
             }
             return;
         } catch (const std::exception& e) {

@@ -17,12 +17,19 @@ struct LogRow {
     char kind = 'L';   // 'L' progress, 'S' success, 'R' error
 };
 
-// A reader that gets a copy of every row as it is appended, before the store
-// may empty itself: the console printer, which must lose no row. Called with
-// the log lock held: it must only store the row.
+// One message as it was logged, before the view's width split it into rows.
+struct LogMessage {
+    std::string stamp;  // the time stamp its rows carry
+    std::string text;   // the whole message; it may hold line breaks
+    char kind = 'L';
+};
+
+// A reader that gets every message whole as it is logged, before the store
+// may empty itself: the console printer, which must lose no row and cut no
+// line. Called with the log lock held: it must only store the message.
 class ILogTap {
 public:
-    virtual void RowAppended(const LogRow& row) = 0;
+    virtual void MessageAdded(const LogMessage& message) = 0;
 
 protected:
     ~ILogTap() = default;
@@ -40,7 +47,7 @@ public:
     void SetTap(ILogTap* tap);
     void RemoveTap(ILogTap* tap);  // only when it is the tap
     // A program without a log view keeps no rows in the store (its tap still
-    // gets every row).
+    // gets every message).
     void KeepRows(bool keep);
 
     void Add(const std::string& message, char kind);

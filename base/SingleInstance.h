@@ -1,8 +1,10 @@
 #pragma once
-// One copy of the server per user and program folder: an abstract-namespace
-// UNIX socket bound to a name made of "zavuzada_mutex", the user id and the
-// program folder, held for the life of the process. It leaves no file behind,
-// and no other user can take the name from this one.
+// One copy of the server per user and program folder: an exclusive flock on
+// a lock file of the user's own (mode 0600) in the folder of the working data
+// (GetDataDir(), the program folder unless folders.ini moves it), held for
+// the life of the process. Only a process that can open the file, its owner
+// (or root), can hold the lock, and only those who may write that folder
+// could put anything in its place.
 #include <string>
 
 namespace zz {
@@ -12,15 +14,15 @@ constexpr const char* kSingleInstanceName = "zavuzada_mutex";
 // True when the first argument, in upper case, is "-F"; the rest is ignored.
 bool SkipsSingleInstanceCheck(int argc, const char* const* argv);
 
-// The socket's name without the leading zero byte of the abstract namespace:
-// "zavuzada_mutex/<uid>/<program folder>", the folder replaced by a hash when
-// the name would not fit. $ZAVUZADA_LOCK_DIR, when set, is mixed into the
-// folder part, so tests keep separate namespaces.
-std::string SingleInstanceName();
+// The lock file: "zavuzada_mutex.<uid>.lock" in GetDataDir(), or, when
+// $ZAVUZADA_LOCK_DIR is set (tests keep separate namespaces with it),
+// "zavuzada_mutex.<uid>.<hash of the program folder>.lock" in that folder.
+std::string SingleInstanceLockPath();
 
 // True when this process may go on. Shows its own message boxes: the warning
 // "ZavuzaDa jest już uruchomiony na tym komputerze." when another copy holds
-// the name, the error "Błąd tworzenia mutexu" when the socket cannot be made.
+// the lock, the error "Błąd tworzenia mutexu" when the lock file cannot be
+// made, or what is in its place is not a file of this user.
 bool CheckSingleInstance();
 
 }  // namespace zz

@@ -20,8 +20,15 @@ void BlockStopSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-int WaitForStopSignal(std::chrono::milliseconds timeout) {
-    const sigset_t set = StopSignalSet();
+namespace {
+
+sigset_t StopAndReloadSet() {
+    sigset_t set = StopSignalSet();
+    sigaddset(&set, kReloadSignal);
+    return set;
+}
+
+int WaitFor(const sigset_t& set, std::chrono::milliseconds timeout) {
     timespec wait{};
     wait.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     wait.tv_nsec = static_cast<long>(timeout.count() % 1000) * 1000000L;
@@ -34,6 +41,21 @@ int WaitForStopSignal(std::chrono::milliseconds timeout) {
             return 0;  // EAGAIN: the time is up
         }
     }
+}
+
+}  // namespace
+
+int WaitForStopSignal(std::chrono::milliseconds timeout) {
+    return WaitFor(StopSignalSet(), timeout);
+}
+
+void BlockStopAndReloadSignals() {
+    const sigset_t set = StopAndReloadSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int WaitForStopOrReloadSignal(std::chrono::milliseconds timeout) {
+    return WaitFor(StopAndReloadSet(), timeout);
 }
 
 }  // namespace zz

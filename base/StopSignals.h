@@ -15,4 +15,12 @@ void BlockStopSignals();
 // Waits up to timeout for a stop signal; its number, or 0 after the timeout.
 int WaitForStopSignal(std::chrono::milliseconds timeout);
 
+// The headless server also takes SIGHUP, a service manager's reload (and a
+// terminal's hang-up), on purpose: it reads config.ini again and goes on.
+inline constexpr int kReloadSignal = SIGHUP;
+// BlockStopSignals, and SIGHUP with them.
+void BlockStopAndReloadSignals();
+// Waits up to timeout for a stop signal or SIGHUP; its number, or 0.
+int WaitForStopOrReloadSignal(std::chrono::milliseconds timeout);
+
 }  // namespace zz

@@ -82,7 +82,8 @@ endfunction()
 # The desktop entry names the installed program by its absolute path.
 zz_install_configured(${PROJECT_SOURCE_DIR}/packaging/zavuzada.desktop.in
                       share/applications/zavuzada.desktop COMPONENT folder
-                      VARS "ZAVUZADA_ICON=\${ZAVUZADA_DIR}/share/icons/hicolor/scalable/apps/zavuzada.svg")
+                      VARS "ZAVUZADA_ICON=\${ZAVUZADA_DIR}/share/icons/hicolor/scalable/apps/zavuzada.svg"
+                           "ZAVUZADA_WINDOW_ARGS=")
 
 # The systemd unit of zavuzada-server, for a folder installed by hand and
 # given the package's places (docs/install.md).

@@ -54,9 +54,11 @@ if(TARGET zavuzada-server)
 endif()
 if(TARGET zavuzada)
     set(system EXCLUDE_FROM_ALL COMPONENT window_system)
+    # The jobs are the service's, and its working data is not the operator's:
+    # the menu opens the window as a monitor.
     zz_install_configured(${packaging}/zavuzada.desktop.in
                           /usr/share/applications/zavuzada.desktop ${system}
-                          VARS "ZAVUZADA_ICON=zavuzada")
+                          VARS "ZAVUZADA_ICON=zavuzada" "ZAVUZADA_WINDOW_ARGS= --monitor")
     install(FILES ${packaging}/zavuzada.svg
             DESTINATION /usr/share/icons/hicolor/scalable/apps ${system})
     install(FILES ${packaging}/debian/copyright ${staged}/changelog.gz

@@ -81,7 +81,7 @@ void TConfig::LoadConfig(const std::string& fileName) {
     }
 }
 
-void TConfig::SaveConfig(const std::string& fileName) {
+bool TConfig::SaveConfig(const std::string& fileName) {
     AddLog("Zapisywanie pliku konfiguracyjnego " + fileName, 'L');
     try {
         const std::string path = GetConfigDir() + fileName;
@@ -107,8 +107,10 @@ void TConfig::SaveConfig(const std::string& fileName) {
         }
         ini.Save(path);
         LogOk("Plik konfiguracyjny zapisany poprawnie");
+        return true;
     } catch (const std::exception& e) {
         LogError("TConfig.SaveConfig", std::string("Błąd zapisywania pliku config ") + e.what());
+        return false;
     }
 }
 

@@ -2,6 +2,7 @@
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
 // switch, global SMTP, and the time limit of a generator run.
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "config/TlsLevel.h"
@@ -37,9 +38,10 @@ public:
     TConfig();  // defaults, then LoadConfig("config.ini")
     explicit TConfig(NoLoad);
 
-    // Both report through the event log and never throw.
+    // Both report through the event log and never throw. SaveConfig says
+    // whether the file was written.
     void LoadConfig(const std::string& fileName);
-    void SaveConfig(const std::string& fileName);
+    bool SaveConfig(const std::string& fileName);
 
     // Readers on any thread get a consistent copy.
     ConfigValues Values() const;
@@ -58,5 +60,11 @@ void ReleaseAppConfig();
 // Work on Windows-1250 bytes: 20 bytes out of Scramble, the plain bytes back.
 std::string ScramblePassword(const std::string& cp1250Text);
 std::string UnscramblePassword(const std::string& stored);
+
+// Why a password (UTF-8) would not come back whole from config.ini: more than
+// 20 characters, a character outside Windows-1250, blanks or control
+// characters at either end (the program trims them), or a scrambled byte the
+// file cannot carry; nothing when it can be stored.
+std::optional<std::string> PasswordStoreProblem(const std::string& password);
 
 }  // namespace zz

@@ -1,9 +1,11 @@
 #include "config/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -225,11 +227,33 @@ void IniFile::Save(const std::string& path) const {
         data += line.text;
         data += line.eol;
     }
-    // The file holds passwords: a new one is readable by its owner only.
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
-        throw Error("nie można zapisać pliku " + path + ": " + SystemText(errno));
+    const auto fail = [&path](int error) {
+        return Error("nie można zapisać pliku " + path + ": " + SystemText(error));
+    };
+    // A link is written through to its file, as it always was.
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
     }
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    // Written beside it and renamed over it: a reader sees the old file or the
+    // new one, never a part, also when the disk fills up or the power goes.
+    std::string temp = target + ".XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));  // readable by its owner only
+    if (fd.get() < 0) {
+        throw fail(errno);
+    }
+    struct RemoveUnlessRenamed {
+        const std::string& path;
+        bool renamed = false;
+        ~RemoveUnlessRenamed() {
+            if (!renamed) {
+                ::unlink(path.c_str());
+            }
+        }
+    } cleanup{temp};
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
@@ -237,13 +261,27 @@ void IniFile::Save(const std::string& path) const {
             if (errno == EINTR) {
                 continue;
             }
-            throw Error("nie można zapisać pliku " + path + ": " + SystemText(errno));
+            throw fail(errno);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd.release()) != 0) {
-        throw Error("nie można zapisać pliku " + path + ": " + SystemText(errno));
+    if (existed) {
+        // The file keeps its owner (a service reads it under its own account)
+        // and its rights.
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 && old.st_uid != ::geteuid()) {
+            throw fail(errno);
+        }
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+            throw fail(errno);
+        }
     }
+    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
+        throw fail(errno);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        throw fail(errno);
+    }
+    cleanup.renamed = true;
 }
 
 }  // namespace zz

@@ -22,7 +22,9 @@ public:
     // Values holding a line break cannot be carried and throw zz::Error.
     void Write(const std::string& section, const std::string& key, const std::string& value);
 
-    // Creates a missing file readable by its owner only; throws zz::Error.
+    // Replaces the file as a whole (a new file beside it, renamed over it),
+    // keeping its owner and rights; creates a missing file readable by its
+    // owner only. Throws zz::Error; the file is then as it was.
     void Save(const std::string& path) const;
 
 private:

@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "base/Encoding.h"
 #include "config/Config.h"
 
 #ifndef ZAVUZADA_PASSWORD_OFFSET
@@ -48,6 +49,26 @@ std::string UnscramblePassword(const std::string& stored) {
         s[i] = Shift(s[i], i + 1, -1);
     }
     return s;
+}
+
+std::optional<std::string> PasswordStoreProblem(const std::string& password) {
+    const std::string bytes = ToCp1250(password);
+    if (FromCp1250(bytes) != password) {
+        return "Hasło zawiera znaki spoza strony kodowej Windows-1250";
+    }
+    if (bytes.size() > kStoredLength) {
+        return "Hasło ma " + std::to_string(bytes.size()) + " znaków, a zapisać można najwyżej " +
+               std::to_string(kStoredLength);
+    }
+    if (Trim(password) != password) {
+        return "Hasło zaczyna się lub kończy spacją albo znakiem sterującym, które program pomija";
+    }
+    const std::string stored = ScramblePassword(bytes);
+    if (stored.find_first_of(std::string("\0\r\n", 3)) != std::string::npos) {
+        return "Hasła nie można zapisać w pliku config.ini (jego zaszyfrowana postać zawiera "
+               "znak końca wiersza lub bajt zerowy)";
+    }
+    return std::nullopt;
 }
 
 }  // namespace zz

@@ -26,6 +26,9 @@ using Firebird::CheckStatusWrapper;
 // The poll finds what a lost attachment missed; the ping only notices the loss.
 constexpr auto kPingInterval = 15s;
 constexpr auto kRetryDelay = 2s;
+// A server whose event connection cannot be made (a firewall between) is not
+// asked again every few seconds: the poll finds the jobs meanwhile.
+constexpr auto kEventsRefusedDelay = 60s;
 constexpr auto kDetachWait = 300ms;
 
 // The event parameter block of one event with its count: version, name
@@ -111,18 +114,21 @@ struct FbEventListener::Impl {
     // The attachment whose calls a stop aborts, while Listen has one.
     std::mutex attachmentLock;
     Firebird::IAttachment* attachment = nullptr;
-    bool ended = false;  // under stopLock
+    bool ended = false;          // under stopLock
+    bool eventsRefused = false;  // the last registration failed
 
     void Run() {
         const DeadlineScope::StopFlag stopFlag(stop);
         while (!stop) {
+            eventsRefused = false;
             try {
                 Listen();
             } catch (const std::exception&) {
                 // The attachment failed or went away: made anew below.
             }
             std::unique_lock guard(stopLock);
-            stopped.wait_for(guard, kRetryDelay, [this] { return stop.load(); });
+            stopped.wait_for(guard, eventsRefused ? kEventsRefusedDelay : kRetryDelay,
+                             [this] { return stop.load(); });
         }
         {
             std::lock_guard guard(stopLock);
@@ -179,6 +185,7 @@ struct FbEventListener::Impl {
                 events.reset();  // a fired registration is spent
                 events = FbRef<Firebird::IEvents>(connection.Attachment()->queEvents(
                     status.get(), &callback, static_cast<unsigned>(block.size()), block.data()));
+                eventsRefused = status.Failed();
                 status.Check();
             }
             // The first callback of a registration reports the current count.

@@ -1,8 +1,12 @@
 #include "delivery/CurlSession.h"
 
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -48,6 +52,7 @@ CurlSession::~CurlSession() {
 }
 
 CURLcode CurlSession::Perform() {
+    sentAuth_ = false;
     replies_.clear();
     trace_.clear();
     pending_.clear();
@@ -66,11 +71,63 @@ int CurlSession::OnDebug(CURL*, curl_infotype type, char* data, size_t size, voi
 void CurlSession::TakeOutgoing(const char* data, size_t size) {
     // libcurl hands over one command per call.
     std::string line(data, size);
+    if (line.size() >= 5 && strncasecmp(line.c_str(), "AUTH ", 5) == 0)
+        sentAuth_ = true;
     if (line.size() < 8 || strncasecmp(line.c_str(), "RCPT TO:", 8) != 0)
         return;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     trace_.push_back({true, std::move(line)});
+}
+
+namespace {
+
+int SocketAlreadyConnected(void*, curl_socket_t, curlsocktype) {
+    return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
+
+// A non-blocking connect that waits at most timeoutMs; the descriptor, or
+// -1 with errno set (ETIMEDOUT when the time was up).
+int ConnectWithin(const curl_sockaddr& address, long timeoutMs) {
+    const int fd =
+        ::socket(address.family, address.socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.protocol);
+    if (fd < 0)
+        return -1;
+    int error = 0;
+    if (::connect(fd, &address.addr, address.addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd wait{fd, POLLOUT, 0};
+            int ready;
+            while ((ready = ::poll(&wait, 1, static_cast<int>(timeoutMs))) < 0 && errno == EINTR) {
+            }
+            socklen_t length = sizeof error;
+            if (ready == 0)
+                error = ETIMEDOUT;
+            else if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+void CurlSession::LimitTcpConnect(long timeoutMs) {
+    tcpConnectMs_ = timeoutMs;
+    curl_easy_setopt(handle_, CURLOPT_OPENSOCKETFUNCTION, &CurlSession::OpenConnected);
+    curl_easy_setopt(handle_, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(handle_, CURLOPT_SOCKOPTFUNCTION, &SocketAlreadyConnected);
+}
+
+curl_socket_t CurlSession::OpenConnected(void* self, curlsocktype, curl_sockaddr* address) {
+    const int fd = ConnectWithin(*address, static_cast<CurlSession*>(self)->tcpConnectMs_);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
 }
 
 void CurlSession::TakeIncoming(const char* data, size_t size) {

@@ -37,6 +37,15 @@ public:
     // The failure as it is thrown: FailureText with its kind (transient or not).
     DeliveryError Failure(CURLcode code) const;
 
+    // Whether the last Perform sent an AUTH command (its data never traced).
+    bool SentAuth() const { return sentAuth_; }
+
+    // The TCP connect of every later Perform takes at most timeout, done
+    // here on libcurl's behalf; libcurl's own connect time-out then covers
+    // only what follows (the greeting, EHLO, STARTTLS), so it can be a reply
+    // time-out.
+    void LimitTcpConnect(long timeoutMs);
+
     // Reply lines received during the last Perform, without line ends.
     const std::vector<std::string>& Replies() const { return replies_; }
 
@@ -49,6 +58,7 @@ public:
 
 private:
     static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
+    static curl_socket_t OpenConnected(void* self, curlsocktype purpose, curl_sockaddr* address);
     void TakeIncoming(const char* data, size_t size);
     void TakeOutgoing(const char* data, size_t size);
 
@@ -57,6 +67,8 @@ private:
     std::vector<std::string> replies_;
     std::vector<TraceLine> trace_;
     std::string pending_;
+    bool sentAuth_ = false;
+    long tcpConnectMs_ = 0;
 };
 
 // The kind of a failed transfer: replyCode is the server's last reply code

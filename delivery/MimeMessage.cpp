@@ -1,6 +1,5 @@
 #include "delivery/MimeMessage.h"
 
-#include <fcntl.h>
 #include <gmime/gmime.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "base/JobFiles.h"
 
 namespace zz {
 namespace {
@@ -226,10 +226,9 @@ std::string DispositionValue(const std::string& utf8Name) {
 }
 
 GPtr<GMimeObject> MakeAttachment(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Error("Nie można otworzyć pliku " + path + ": " + std::strerror(errno));
-    GPtr<GMimeStream> stream(g_mime_stream_fs_new(fd));  // owns fd from here
+    // A regular file only: never a link's target or an endless device.
+    JobFile file = OpenJobFile(path);
+    GPtr<GMimeStream> stream(g_mime_stream_fs_new(file.Release()));  // owns fd from here
     GPtr<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
     GPtr<GMimeDataWrapper> content(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/JobFiles.h"
 #include "base/WorkDirs.h"
 
 namespace zz {
@@ -33,13 +35,9 @@ std::string ZipText(zip_t* archive) {
     return zip_strerror(archive);
 }
 
-// Plain files only (a link counts by what it points to); names beginning with
-// a dot are this platform's hidden files.
-bool IsPackable(const std::string& folder, const std::string& name, const std::string& archive) {
-    if (name == archive || name.empty() || name[0] == '.')
-        return false;
-    struct stat st {};
-    return ::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// Names beginning with a dot are this platform's hidden files.
+bool IsPackable(const std::string& name, const std::string& archive) {
+    return name != archive && !name.empty() && name[0] != '.';
 }
 
 // The archive file exists, empty, from here on, as a writer that creates its
@@ -102,13 +100,22 @@ void WriteArchive(const std::string& folder, const std::string& name) {
     CreateEmptyFile(path);
     ZipPtr archive = OpenArchive(path, ZIP_CREATE | ZIP_TRUNCATE);
     std::size_t added = 0;
-    for (const std::string& file : ListFiles(folder, "*")) {
-        if (!IsPackable(folder, file, name))
+    // Regular files of the folder only: a link or a device fails the packing.
+    for (const std::string& file : ListJobFiles(folder)) {
+        if (!IsPackable(file, name))
             continue;
-        const std::string source = folder + file;
-        zip_source_t* data = zip_source_file(archive.get(), source.c_str(), 0, -1);
-        if (!data)
+        JobFile opened = OpenJobFile(folder + file);
+        const bool empty = opened.Size() == 0;
+        std::FILE* stream = ::fdopen(opened.Get(), "rb");
+        if (!stream)
+            throw Error("Nie można otworzyć pliku " + folder + file + ": " + std::strerror(errno));
+        opened.Release();
+        // The archive owns the stream from here, also when adding fails.
+        zip_source_t* data = zip_source_filep(archive.get(), stream, 0, -1);
+        if (!data) {
+            std::fclose(stream);
             throw Error(ZipText(archive.get()));
+        }
         // Entry names are UTF-8 with the flag that says so; names written by
         // a Windows-1250 generator are converted.
         const std::string entry = EntryName(file);
@@ -118,8 +125,6 @@ void WriteArchive(const std::string& folder, const std::string& name) {
             zip_source_free(data);
             throw Error(ZipText(archive.get()));
         }
-        struct stat st {};
-        const bool empty = ::stat(source.c_str(), &st) == 0 && st.st_size == 0;
         const zip_int32_t method = empty ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
         if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method,
                                      empty ? 0 : kDeflateLevel) != 0)

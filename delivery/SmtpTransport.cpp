@@ -1,5 +1,6 @@
 #include "delivery/SmtpTransport.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,14 +72,17 @@ bool OffersAuth(const std::vector<std::string>& replies, bool* offersLogin) {
     return offersAny;
 }
 
-// What every dialogue with the server sets: the address, TLS at its level,
+// What every dialogue with the server sets: the address, TLS at the level,
 // the time limits and the login (AUTH LOGIN) when withLogin.
 void Configure(CurlSession& session, const std::string& url, const SmtpServer& server,
-               bool withLogin) {
+               const TlsSettings& tls, bool withLogin) {
     CURL* h = session.Handle();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    ApplyTls(h, TlsProtocol::Smtp, server.tls);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kSmtpConnectTimeoutMs);
+    ApplyTls(h, TlsProtocol::Smtp, tls);
+    // The TCP connect has its 2000 ms; the greeting, EHLO and STARTTLS that
+    // libcurl counts to the connect get the time of any other reply.
+    session.LimitTcpConnect(kSmtpConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kReplyTimeoutS * 1000);
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
@@ -95,9 +99,9 @@ void Configure(CurlSession& session, const std::string& url, const SmtpServer& s
 }
 
 CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer& server,
-                 bool withLogin, const std::string& from, curl_slist* recipients,
-                 const std::string& message) {
-    Configure(session, url, server, withLogin);
+                 const TlsSettings& tls, bool withLogin, const std::string& from,
+                 curl_slist* recipients, const std::string& message) {
+    Configure(session, url, server, tls, withLogin);
     CURL* h = session.Handle();
     const std::string mailFrom = "<" + from + ">";
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, mailFrom.c_str());
@@ -114,10 +118,10 @@ CURLcode Attempt(CurlSession& session, const std::string& url, const SmtpServer&
 }
 
 // The dialogue up to the login and no further: libcurl greets, secures and
-// logs in while it connects, and a connection of its own ends with QUIT.
+// logs in while it connects, and the connection of its own ends with QUIT.
 CURLcode AttemptLogin(CurlSession& session, const std::string& url, const SmtpServer& server,
-                      bool withLogin) {
-    Configure(session, url, server, withLogin);
+                      const TlsSettings& tls, bool withLogin) {
+    Configure(session, url, server, tls, withLogin);
     curl_easy_setopt(session.Handle(), CURLOPT_CONNECT_ONLY, 1L);
     return session.Perform();
 }
@@ -127,6 +131,14 @@ bool IsFinalReply(const std::string& line) {
            std::isdigit(static_cast<unsigned char>(line[1])) &&
            std::isdigit(static_cast<unsigned char>(line[2])) &&
            (line.size() == 3 || line[3] == ' ');
+}
+
+// Whether the server's EHLO reply offered STARTTLS.
+bool OffersStartTls(const std::vector<std::string>& replies) {
+    return std::any_of(replies.begin(), replies.end(), [](const std::string& line) {
+        return line.size() >= 12 && line.compare(0, 3, "250") == 0 &&
+               strncasecmp(line.c_str() + 4, "STARTTLS", 8) == 0;
+    });
 }
 
 // Each "RCPT TO:<a>" paired with the final line of the reply that follows it.
@@ -152,22 +164,54 @@ std::vector<RefusedRecipient> Refused(const std::vector<CurlSession::TraceLine>&
     return refused;
 }
 
-std::string SmtpUrl(const SmtpServer& server) {
+// The server's address for libcurl; the URL path is the name libcurl greets
+// the server with.
+std::string SmtpUrl(const SmtpServer& server, std::string* where) {
     if (server.host.empty())
         throw Error("Nie podano adresu serwera SMTP");
-    // The URL path is the name libcurl greets the server with.
-    return BuildCurlUrl(
-        TlsScheme(TlsProtocol::Smtp, server.tls.level), server.host,
-        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level),
-        LocalHostName());
+    const int port =
+        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level);
+    *where = server.host + ":" + std::to_string(port);
+    return BuildCurlUrl(TlsScheme(TlsProtocol::Smtp, server.tls.level), server.host, port,
+                        LocalHostName());
 }
 
-// A login refused because the server offers AUTH but not LOGIN: libcurl
-// gives up there, and delivery goes on without logging in.
-bool LoginNotOffered(CURLcode rc, bool withLogin, const CurlSession& session) {
+// One dialogue as delivery makes it, attempt(tls, withLogin) adding what goes
+// after the login: TLS at the server's level, where a failed handshake at
+// "may" goes on plain; the login when a user is set, left out when the server
+// offers AUTH but not LOGIN. The last attempt's result; its trace is in session.
+template <typename AttemptFn>
+CURLcode Dialogue(CurlSession& session, const SmtpServer& server, const std::string& where,
+                  AttemptFn attempt) {
+    const bool withLogin = !server.user.empty();
+    TlsSettings tls = server.tls;
+    CURLcode rc = attempt(tls, withLogin);
+    if (tls.level == TlsLevel::May && rc == CURLE_SSL_CONNECT_ERROR) {
+        // Opportunistic TLS, as mail servers use it: a handshake that fails
+        // leaves the plain connection, which the level "none" would use from
+        // the start. The handshake comes before the login and the message,
+        // so nothing of either was sent yet.
+        AddLog("Serwer SMTP " + where + ": " + session.FailureText(rc) +
+                   "; poziom szyfrowania may: mail zostanie wysłany bez szyfrowania",
+               'L');
+        tls.level = TlsLevel::None;
+        rc = attempt(tls, withLogin);
+    }
     bool offersLogin = false;
-    return rc == CURLE_LOGIN_DENIED && withLogin && OffersAuth(session.Replies(), &offersLogin) &&
-           !offersLogin;
+    if (rc == CURLE_LOGIN_DENIED && withLogin && OffersAuth(session.Replies(), &offersLogin) &&
+        !offersLogin) {
+        // libcurl gives up when the server offers AUTH but not LOGIN; without
+        // LOGIN the message goes without logging in. Nothing was sent yet.
+        rc = attempt(tls, false);
+    }
+    const bool plain = tls.level == TlsLevel::None ||
+                       (tls.level == TlsLevel::May && !OffersStartTls(session.Replies()));
+    if (plain && session.SentAuth()) {
+        AddLog("Serwer SMTP " + where + ": logowanie użytkownika " + server.user +
+                   " bez szyfrowania, hasło przesłane otwartym tekstem",
+               'L');
+    }
+    return rc;
 }
 
 }  // namespace
@@ -189,15 +233,12 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
         rcpt.release();
         rcpt.reset(grown);
     }
-    const std::string url = SmtpUrl(server);
-
+    std::string where;
+    const std::string url = SmtpUrl(server, &where);
     CurlSession session;
-    const bool withLogin = !server.user.empty();
-    CURLcode rc = Attempt(session, url, server, withLogin, from, rcpt.get(), message);
-    if (LoginNotOffered(rc, withLogin, session)) {
-        // Nothing was sent yet.
-        rc = Attempt(session, url, server, false, from, rcpt.get(), message);
-    }
+    const CURLcode rc = Dialogue(session, server, where, [&](const TlsSettings& tls, bool login) {
+        return Attempt(session, url, server, tls, login, from, rcpt.get(), message);
+    });
     std::vector<RefusedRecipient> refused = Refused(session.Trace());
     for (const auto& r : refused)
         LogError("TExportSenderMail",
@@ -208,18 +249,13 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
 }
 
 void CheckSmtpLogin(const SmtpServer& server) {
-    const std::string url = SmtpUrl(server);
-    const bool withLogin = !server.user.empty();
-    {
-        CurlSession session;
-        const CURLcode rc = AttemptLogin(session, url, server, withLogin);
-        if (rc == CURLE_OK)
-            return;
-        if (!LoginNotOffered(rc, withLogin, session))
-            throw session.Failure(rc);
-    }
+    std::string where;
+    const std::string url = SmtpUrl(server, &where);
     CurlSession session;
-    if (const CURLcode rc = AttemptLogin(session, url, server, false); rc != CURLE_OK)
+    const CURLcode rc = Dialogue(session, server, where, [&](const TlsSettings& tls, bool login) {
+        return AttemptLogin(session, url, server, tls, login);
+    });
+    if (rc != CURLE_OK)
         throw session.Failure(rc);
 }
 

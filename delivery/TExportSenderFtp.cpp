@@ -1,7 +1,5 @@
 #include "delivery/TExportSenderFtp.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/JobFiles.h"
 #include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "delivery/CurlSession.h"
@@ -33,6 +32,22 @@ void CheckLoginText(const std::string& text) {
     if (std::any_of(text.begin(), text.end(),
                     [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
         throw Error("Niedozwolony znak w nazwie użytkownika lub haśle serwera ftp");
+}
+
+// A name the transfer would refuse (a control character ends the FTP
+// command, a folder part leaves the server's folder) fails the job before
+// the first file is stored, so the partner never gets part of a set.
+void CheckUploadName(const std::string& name) {
+    const bool control = std::any_of(name.begin(), name.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 32; });
+    if (name.empty() || name == "." || name == ".." || control ||
+        name.find('/') != std::string::npos) {
+        std::string shown = name;
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 32; },
+            '?');
+        throw Error("Nazwa pliku [" + shown + "] nie może zostać wysłana na serwer ftp");
+    }
 }
 
 void Check(CurlSession& session, CURLcode rc) {
@@ -60,57 +75,73 @@ void TExportSenderFtp::SetGenerateInfo(const TGenerateInfo& info) {
     std::memcpy(info_.get(), &info, sizeof info);
 }
 
-TExportSenderFtp::Server TExportSenderFtp::Login(CurlSession& session) const {
+TExportSenderFtp::Server TExportSenderFtp::Destination() const {
     const TJobInfo& job = info_->JobInfo;
     Server server;
     server.host = Trim(RecordText(job.FtpHost));
     server.port = job.FtpPort > 0 ? job.FtpPort : TlsDefaultPort(TlsProtocol::Ftp, tls_.level);
     server.scheme = TlsScheme(TlsProtocol::Ftp, tls_.level);
     // As stored: at most 32 characters, blanks kept.
-    const std::string user = RecordText(job.FtpUser);
-    const std::string password = RecordText(job.FtpPass);
-    CheckLoginText(user);
-    CheckLoginText(password);
+    server.user = RecordText(job.FtpUser);
+    server.password = RecordText(job.FtpPass);
+    CheckLoginText(server.user);
+    CheckLoginText(server.password);
+    return server;
+}
+
+void TExportSenderFtp::Login(CurlSession& session, const Server& server) const {
     CURL* h = session.Handle();
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kFtpConnectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kReplyTimeoutS);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReplyTimeoutS);
     ApplyTls(h, TlsProtocol::Ftp, tls_);
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(h, CURLOPT_USERNAME, server.user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, server.password.c_str());
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // TYPE I
 
     const std::string home = BuildCurlUrl(server.scheme, server.host, server.port, "");
     curl_easy_setopt(h, CURLOPT_URL, home.c_str());
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     Check(session, session.Perform());
-    return server;
 }
 
 void TExportSenderFtp::UploadFiles() {
     AddLog("Wysyłam pliki na serwer ftp", 'L');
     const std::string dir = RecordText(info_->Dir);
+    const Server server = Destination();
+    // Every file is named and opened before the connection: a set goes whole or not at all.
+    struct Upload {
+        std::string url;
+        std::unique_ptr<std::FILE, FileCloser> file;
+        off_t size;
+    };
+    std::vector<Upload> uploads;
+    for (const std::string& name : files_ ? *files_ : std::vector<std::string>{}) {
+        CheckUploadName(name);
+        JobFile opened = OpenJobFile(dir + name);
+        std::unique_ptr<std::FILE, FileCloser> file(::fdopen(opened.Get(), "rb"));
+        if (!file)
+            throw Error("Nie można otworzyć pliku " + dir + name + ": " + std::strerror(errno));
+        opened.Release();
+        uploads.push_back({BuildCurlUrl(server.scheme, server.host, server.port, name),
+                           std::move(file), opened.Size()});
+    }
     {
         CurlSession session;
         CURL* h = session.Handle();
         // Connect and log in once; every upload below reuses this connection.
-        const Server server = Login(session);
+        Login(session, server);
 
         curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFile);
-        for (const std::string& name : files_ ? *files_ : std::vector<std::string>{}) {
-            const std::string path = dir + name;
-            std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
-            struct stat st {};
-            if (!file || ::fstat(fileno(file.get()), &st) != 0)
-                throw Error("Nie można otworzyć pliku " + path + ": " + std::strerror(errno));
-            const std::string url = BuildCurlUrl(server.scheme, server.host, server.port, name);
-            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(h, CURLOPT_READDATA, file.get());
-            curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+        for (Upload& upload : uploads) {
+            curl_easy_setopt(h, CURLOPT_URL, upload.url.c_str());
+            curl_easy_setopt(h, CURLOPT_READDATA, upload.file.get());
+            curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.size));
             Check(session, session.Perform());
+            upload.file.reset();
         }
     }  // closing the session sends QUIT
     LogOk("Pliki wysłane poprawnie");
@@ -118,11 +149,11 @@ void TExportSenderFtp::UploadFiles() {
 
 void TExportSenderFtp::CheckLogin() const {
     CurlSession session;
-    Login(session);
+    Login(session, Destination());
 }  // QUIT
 
 void SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module) {
-    const std::vector<std::string> files = ListFiles(RecordText(info.Dir), "*");
+    const std::vector<std::string> files = ListJobFiles(RecordText(info.Dir));
     TExportSenderFtp sender(info, module);
     sender.SetFiles(&files);
     sender.UploadFiles();

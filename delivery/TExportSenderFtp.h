@@ -46,9 +46,13 @@ private:
         const char* scheme = "";
         std::string host;
         int port = 0;
+        std::string user;
+        std::string password;
     };
+    // The module's server and login; throws on a login text that cannot go.
+    Server Destination() const;
     // Connects the session, secures it at the level and logs in.
-    Server Login(CurlSession& session) const;
+    void Login(CurlSession& session, const Server& server) const;
 
     const std::vector<std::string>* files_ = nullptr;
     std::unique_ptr<TGenerateInfo> info_;

@@ -5,6 +5,7 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/JobFiles.h"
 #include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "delivery/DeliveryError.h"
@@ -93,7 +94,7 @@ void SendJobByMail(const TGenerateInfo& info, const ModuleTls& module) {
     TExportSenderMail sender;
     sender.PrepareMessage(info, module);
     const std::string dir = RecordText(info.Dir);
-    for (const std::string& name : ListFiles(dir, "*"))
+    for (const std::string& name : ListJobFiles(dir))
         sender.AddAttachment(dir + name);
     sender.SendMessage();
 }

@@ -1,6 +1,8 @@
 #include "engine/ExportJob.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -8,6 +10,7 @@
 #include "base/Encoding.h"
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/JobFiles.h"
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "db/DbLinkError.h"
@@ -246,7 +249,9 @@ void TExportJob::GenerateDocuments() {
     } else {
         throw Error("Moduł nie jest typu dll lub php");
     }
-    if (ListFiles(Dir(), "*").empty()) {
+    // A link or device the generator left fails the job here, before the
+    // footer or a sender touches anything of the folder.
+    if (ListJobFiles(Dir()).empty()) {
         throw Error("W folderze " + Dir() + " nie ma żadnego dokumentu do wysyłki");
     }
 }
@@ -259,19 +264,22 @@ void TExportJob::AppendFooter() {
 
 void AppendFooter(const std::string& dir) {
     const std::string footer = ToCp1250(FooterText());
-    for (const std::string& name : ListFiles(dir, "*")) {
+    for (const std::string& name : ListJobFiles(dir)) {
         const auto dot = name.rfind('.');
         if (dot == std::string::npos || name.substr(dot) != ".txt") {
             continue;
         }
-        const std::string path = dir + name;
-        std::FILE* f = std::fopen(path.c_str(), "ab");
-        if (!f) {
-            throw Error(SystemErrorText());
+        // Only the file itself: a link's target outside the folder stays as it is.
+        JobFile file = OpenJobFile(dir + name, true);
+        std::size_t done = 0;
+        while (done < footer.size()) {
+            const ssize_t n = ::write(file.Get(), footer.data() + done, footer.size() - done);
+            if (n < 0 && errno != EINTR) {
+                throw Error(SystemErrorText());
+            }
+            done += n > 0 ? static_cast<std::size_t>(n) : 0;
         }
-        const bool written = std::fwrite(footer.data(), 1, footer.size(), f) == footer.size();
-        const bool closed = std::fclose(f) == 0;
-        if (!written || !closed) {
+        if (::close(file.Release()) != 0) {
             throw Error(SystemErrorText());
         }
     }

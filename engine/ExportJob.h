@@ -69,8 +69,9 @@ private:
     std::string PlugName_;
     bool NoFooter_ = false;  // VEX_NOFTR, read with the job
     ModuleTls Tls_;          // the module's TLS levels for its own servers
-    std::string Dokument_;   // the row's document symbol, matched by the write-back
-    int Attempts_ = 0;       // failed delivery attempts, as read and since
+    // The row's document symbol, matched by the write-back; none until the row was read.
+    std::optional<std::string> Dokument_;
+    int Attempts_ = 0;                          // failed delivery attempts, as read and since
     std::optional<std::int64_t> RetryDelayMs_;  // set when the next attempt is scheduled
     bool KeptDocuments_ = false;  // Dir is the kept folder of an earlier attempt: packed already
     bool LostDatabase_ = false;

@@ -1,37 +1,85 @@
 #include "engine/WakeUpEvent.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
-#include "base/Error.h"
+#include "base/EventLog.h"
+#include "base/NameHash.h"
 #include "base/WorkDirs.h"
 
 namespace zz {
+namespace {
+
+// Where glibc keeps a named semaphore: its owner tells whose it is.
+std::string SemaphoreFile(const std::string& name) {
+    return "/dev/shm/sem." + name.substr(1);
+}
+
+// The process's own event, for every name that others cannot be trusted with.
+sem_t* LocalSemaphore() {
+    static sem_t local;
+    static const bool made = sem_init(&local, 0, 0) == 0;
+    return made ? &local : nullptr;
+}
+
+// The row is written once per process, however often the event is opened.
+void ReportOnce(const std::string& name, const std::string& why) {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true)) {
+        LogError("TExportWorker", "Zdarzenie budzenia " + name + " jest niedostępne (" + why +
+                                      "): zadania budzi zdarzenie bazy danych i sprawdzanie co " +
+                                      "kilka sekund");
+    }
+}
+
+}  // namespace
 
 std::string WakeUpEvent::Name() {
-    const char* env = std::getenv("ZAVUZADA_EVENT_NAME");
-    return env && *env ? std::string(env) : std::string("/JobListEvent");
+    if (const char* env = std::getenv("ZAVUZADA_EVENT_NAME"); env != nullptr && *env != '\0') {
+        return env;
+    }
+    return "/JobListEvent." + std::to_string(::geteuid()) + "." + NameHash(GetAppDir());
 }
 
 WakeUpEvent::WakeUpEvent(const std::string& name) {
     // Owner-only: other users' processes cannot post or drain our wake-ups.
-    sem_ = sem_open(name.c_str(), O_CREAT, 0600, 0);
-    if (sem_ == SEM_FAILED) {
-        throw Error("Błąd tworzenia zdarzenia " + name + ": " + SystemErrorText());
+    sem_t* sem = sem_open(name.c_str(), O_CREAT, 0600, 0);
+    if (sem == SEM_FAILED) {
+        problem_ = SystemErrorText();
+    } else {
+        // Root opens anyone's semaphore: one made by another user stays unused.
+        struct stat info {};
+        if (::stat(SemaphoreFile(name).c_str(), &info) != 0) {
+            problem_ = SystemErrorText();
+        } else if (info.st_uid != ::geteuid()) {
+            problem_ = "należy do użytkownika " + std::to_string(info.st_uid);
+        }
+        if (problem_.empty()) {
+            sem_ = sem;
+            named_ = true;
+            return;
+        }
+        sem_close(sem);
     }
+    sem_ = LocalSemaphore();
+    ReportOnce(name, problem_);
 }
 
 WakeUpEvent::~WakeUpEvent() {
-    if (sem_ != SEM_FAILED) {
+    if (named_) {
         sem_close(sem_);
     }
 }
 
 void WakeUpEvent::Post() {
-    sem_post(sem_);
+    if (sem_ != nullptr) {
+        sem_post(sem_);
+    }
 }
 
 bool WakeUpEvent::Wait(std::chrono::milliseconds timeout, const std::atomic<bool>& abort) {
@@ -47,6 +95,11 @@ bool WakeUpEvent::Wait(std::chrono::milliseconds timeout, const std::atomic<bool
             break;
         }
         auto slice = std::min(left, kSlice);
+        if (sem_ == nullptr) {
+            timespec pause{0, static_cast<long>(slice.count()) * 1000000L};
+            ::nanosleep(&pause, nullptr);
+            continue;
+        }
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
         long long ns = ts.tv_nsec + static_cast<long long>(slice.count()) * 1000000LL;
@@ -60,7 +113,7 @@ bool WakeUpEvent::Wait(std::chrono::milliseconds timeout, const std::atomic<bool
             break;
         }
     }
-    while (sem_trywait(sem_) == 0) {
+    while (sem_ != nullptr && sem_trywait(sem_) == 0) {
     }
     return woken;
 }

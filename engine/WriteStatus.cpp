@@ -7,8 +7,8 @@
 
 namespace zz {
 
-bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
-                    const std::string& errMsg, const JobAttempts& attempts) {
+bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::optional<std::string>& dokument,
+                    JobState state, const std::string& errMsg, const JobAttempts& attempts) {
     const std::string id = "JobID=[" + std::to_string(jobId) + "]";
     AddLog("Przystepuje do uaktualnienia statusu dla " + id, 'L');
     bool written = false;
@@ -16,8 +16,11 @@ bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument,
         if (!adapter.Connect()) {
             throw Error("Bbłąd łączenia do bazy danych");
         }
+        // A job whose load failed before it read its row takes the row's own.
+        const std::string symbol =
+            dokument ? *dokument : SelectJobHead(adapter.Query, jobId).dokument;
         const std::uint64_t changed =
-            UpdateJobStatus(adapter.Query, jobId, dokument, state, errMsg, attempts);
+            UpdateJobStatus(adapter.Query, jobId, symbol, state, errMsg, attempts);
         // A commit that fails is a write-back that failed, not a success.
         adapter.Commit(TDbAdapter::OnFailure::LogAndThrow);
         written = true;
@@ -25,7 +28,7 @@ bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument,
         if (changed == 0) {
             // Deleted by the operator, or the number now belongs to another document.
             LogError("TExportJob", "Nie zapisano statusu dla " + id + ": brak zadania dokumentu=[" +
-                                       dokument + "] w bazie danych");
+                                       symbol + "] w bazie danych");
         } else {
             LogOk("Poprawnie przepisano status dla " + id);
         }

@@ -4,6 +4,7 @@
 // the job's adapter, then tells the window the jobs changed. A row that is
 // gone is logged. Never throws; false when the database did not take the
 // change (no connection, the statement or its commit failed).
+#include <optional>
 #include <string>
 
 #include "engine/JobState.h"
@@ -13,7 +14,9 @@ namespace zz {
 
 class TDbAdapter;
 
-bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::string& dokument, JobState state,
-                    const std::string& errMsg, const JobAttempts& attempts = {});
+// dokument: the row's document as the job read it; none when the job never
+// got to read its row (its load failed first): the row's own is matched then.
+bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::optional<std::string>& dokument,
+                    JobState state, const std::string& errMsg, const JobAttempts& attempts = {});
 
 }  // namespace zz

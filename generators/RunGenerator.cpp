@@ -10,7 +10,16 @@ void RunGeneratorHere(GeneratorKind kind, TGenerateInfo& info, const std::string
                       ScriptRunner* prepared) {
     if (kind == GeneratorKind::Native) {
         TNativePlugin plugin(environment.pluginsDir);
-        plugin.RunDllPlugin(info, plugName);
+        try {
+            plugin.RunDllPlugin(info, plugName);
+        } catch (const PluginLoadError& error) {
+            // The job keeps the load error's own text; why it failed goes on a row.
+            if (!error.Reason().empty()) {
+                log.Error("LoadDLL", "Biblioteka NAME=[" + plugName +
+                                         "] nie została załadowana: " + error.Reason());
+            }
+            throw;
+        }
     } else if (prepared != nullptr) {
         prepared->Run(info, plugName, environment, log);
     } else {

@@ -17,6 +17,14 @@ if ! grep -Eq '^\s*RemoteBindAddress\s*=\s*(127\.0\.0\.1|localhost)\s*$' "$conf"
   echo 'RemoteBindAddress = 127.0.0.1' >>"$conf"
 fi
 
+# Event connections on a fixed port, refused at once where they cannot be
+# made (tests behind a proxy of their own that forwards 3050 only), rather
+# than a random one that the server waits on.
+if ! grep -Eq '^\s*RemoteAuxPort\s*=\s*3051\s*$' "$conf"; then
+  sed -i -E '/^\s*RemoteAuxPort\s*=/d' "$conf"
+  echo 'RemoteAuxPort = 3051' >>"$conf"
+fi
+
 mkdir -p /run/firebird3.0
 chown firebird:firebird /run/firebird3.0
 chmod 0770 /run/firebird3.0

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +19,22 @@
 extern char** environ;
 
 namespace zz {
+namespace {
+
+// What a generator gets of the server's environment: the search path, the
+// user, language and time zone, the folders. Nothing else, so that no secret
+// set for the server (a database client's password variable, a service's
+// credentials) reaches a plugin.
+bool PassedToGenerators(const std::string& entry) {
+    static constexpr const char* kNames[] = {
+        "PATH",     "HOME", "USER",   "LOGNAME",         "LANG",
+        "LANGUAGE", "TZ",   "TMPDIR", "LD_LIBRARY_PATH", "ZAVUZADA_HOME"};
+    const std::string name = entry.substr(0, entry.find('='));
+    return name.rfind("LC_", 0) == 0 ||
+           std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+}  // namespace
 
 GeneratorChildProcess::GeneratorChildProcess(const std::string& executable, int channel) {
     // The child talks on descriptor 3; its standard input and output are
@@ -42,8 +61,15 @@ GeneratorChildProcess::GeneratorChildProcess(const std::string& executable, int 
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    const int spawnError =
-        ::posix_spawn(&pid_, executable.c_str(), &actions, &attributes, argv.data(), environ);
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (PassedToGenerators(*entry)) {
+            environment.push_back(*entry);
+        }
+    }
+    environment.push_back(nullptr);
+    const int spawnError = ::posix_spawn(&pid_, executable.c_str(), &actions, &attributes,
+                                         argv.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) {

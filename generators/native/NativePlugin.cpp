@@ -52,10 +52,9 @@ void TNativePlugin::LoadDLL(const std::string& plugName) {
     if (handle_ != nullptr) {
         throw Error("Należy użyć UnloadDLL przed LoadDLL");
     }
-    const std::string loadError = "Błąd ładowania biblioteki NAME=[" + plugName + "]";
     // The name comes from the database: never let it reach outside the folder.
     if (!IsPlainPluginName(plugName)) {
-        throw Error(loadError);
+        throw PluginLoadError(plugName, "");
     }
     const std::string path = LibraryPath(plugName);
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -63,7 +62,7 @@ void TNativePlugin::LoadDLL(const std::string& plugName) {
         // The loader's reason: a missing file, a wrong format, the undefined
         // symbol that stops the library from loading.
         const char* reason = dlerror();
-        throw Error(reason != nullptr ? loadError + ": " + reason : loadError);
+        throw PluginLoadError(plugName, reason != nullptr ? reason : "");
     }
     entry_ = reinterpret_cast<TGenerateDocProc>(dlsym(handle_, "GenerateDoc"));
     if (entry_ == nullptr) {

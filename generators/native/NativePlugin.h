@@ -2,10 +2,26 @@
 // The native plugin runner: one shared library of the plugins folder,
 // loaded for one call of its GenerateDoc and released right after it.
 #include <string>
+#include <utility>
 
+#include "base/Error.h"
 #include "sdk/zavuzada_plugin.h"
 
 namespace zz {
+
+// "Błąd ładowania biblioteki NAME=[<PLUGNAME>]", the job's text as it always
+// was, with the loader's own reason beside it for a log row of its own.
+class PluginLoadError : public Error {
+public:
+    PluginLoadError(const std::string& plugName, std::string reason)
+        : Error("Błąd ładowania biblioteki NAME=[" + plugName + "]"), reason_(std::move(reason)) {}
+    // The loader's words (a missing file, a wrong format, an undefined
+    // symbol); empty when the name itself was refused.
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
 
 // A plugin name is a plain file name of the plugins folder: no folder part.
 bool IsPlainPluginName(const std::string& plugName);
@@ -20,8 +36,8 @@ public:
     // The file LoadDLL loads for plugName: pluginsDir + plugName.
     std::string LibraryPath(const std::string& plugName) const { return pluginsDir_ + plugName; }
 
-    // Loads LibraryPath(plugName) and finds GenerateDoc; throws zz::Error,
-    // with the loader's reason after the load error when it gave one.
+    // Loads LibraryPath(plugName) and finds GenerateDoc; throws
+    // PluginLoadError when the library does not load, zz::Error otherwise.
     void LoadDLL(const std::string& plugName);
     // Forgets the entry point and releases the library; never throws.
     void UnloadDLL();

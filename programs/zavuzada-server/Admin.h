@@ -21,5 +21,8 @@ int CheckCommand();
 // A dry run of one job: its generator writes into dir, the footer is added,
 // the files are listed; nothing is delivered and the job's row is unchanged.
 int GenerateCommand(const std::string& jobId, const std::string& dir);
+// Posts the wake-up event of this user and program folder; fails with a
+// message on standard error when the event belongs to another user.
+int WakeCommand();
 
 }  // namespace zz

@@ -56,8 +56,22 @@ int RunService(ServiceLink& link, bool skipLock) {
         link.Ready();
         worker.Start();
         while (!worker.Finished()) {
-            stopSignal = WaitForStopSignal(500ms);
-            if (stopSignal != 0) {
+            const int signal = WaitForStopOrReloadSignal(500ms);
+            if (signal == kReloadSignal) {
+                // Every connection, mail and run reads the values afresh, so
+                // the next of each uses what config.ini says now.
+                link.Reloading();
+                AddLog("Ponowne wczytywanie pliku konfiguracyjnego (SIGHUP)", 'L');
+                if (const auto fault = SettingsFault("config.ini")) {
+                    // Settings that cannot work are not taken: the server
+                    // goes on with those it has.
+                    LogError("zavuzada-server", *fault + "; obowiązują dotychczasowe ustawienia");
+                } else {
+                    AppConfig().LoadConfig("config.ini");
+                }
+                link.Reloaded();
+            } else if (signal != 0) {
+                stopSignal = signal;
                 break;
             }
         }

@@ -24,21 +24,17 @@ std::string Database() {
 
 ServiceLink::ServiceLink() : ConsoleLink(Style::Journal) {}
 
-// Called with the log lock held: only notes the row.
-void ServiceLink::RowAppended(const LogRow& row) {
-    ConsoleLink::RowAppended(row);
-    if (row.kind != 'R') {
-        return;
-    }
-    // "stamp: source message"
-    const auto start = row.text.find(": ");
-    if (start == std::string::npos ||
-        row.text.compare(start + 2, std::strlen(kWorkerSource), kWorkerSource) != 0) {
+// Called with the log lock held: only notes the message.
+void ServiceLink::MessageAdded(const LogMessage& message) {
+    ConsoleLink::MessageAdded(message);
+    // An error is "source message".
+    if (message.kind != 'R' || message.text.rfind(kWorkerSource, 0) != 0) {
         return;
     }
     std::lock_guard guard(lock_);
     if (cycleError_.empty()) {
-        cycleError_ = row.text.substr(start + 2 + std::strlen(kWorkerSource));
+        const std::string text = message.text.substr(std::strlen(kWorkerSource));
+        cycleError_ = text.substr(0, text.find_first_of("\r\n"));  // its first line
     }
 }
 
@@ -77,6 +73,14 @@ void ServiceLink::Tell(const char* notice, const std::string& state) {
 
 void ServiceLink::Ready() {
     Tell("READY=1\n", "Łączenie z bazą danych " + Database());
+}
+
+void ServiceLink::Reloading() {
+    sd_notify(0, "RELOADING=1");
+}
+
+void ServiceLink::Reloaded() {
+    sd_notify(0, "READY=1");
 }
 
 void ServiceLink::Stopping() {

@@ -17,14 +17,14 @@ public:
     ServiceLink();
 
     void StatusText(const std::string& text) override;
-    void RowAppended(const LogRow& row) override;
-    // Wide enough that no message is cut into several rows: each is one
-    // journal entry, whole.
-    int LogViewWidth() const override { return 1 << 20; }
+    void MessageAdded(const LogMessage& message) override;
 
     // READY=1 with the state before the first cycle; call it before the
     // worker starts.
     void Ready();
+    // RELOADING=1 and, once the settings are read again, READY=1.
+    void Reloading();
+    void Reloaded();
     // STOPPING=1 with the state of a server finishing its job in hand.
     void Stopping();
     // WATCHDOG=1.

@@ -67,26 +67,33 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
     if (!password.empty() && password.back() == '\r') {
         password.pop_back();
     }
+    // Refused before anything is written: what the file cannot give back
+    // whole would lock the program out later.
+    if (const auto problem = PasswordStoreProblem(password)) {
+        std::fprintf(stderr, "Nie zapisano hasła: %s\n", problem->c_str());
+        return 1;
+    }
     const char* key = which == "db" ? "pass" : "smtppass";
     const std::string path = GetConfigDir() + "config.ini";
     AddLog("Zapisywanie pliku konfiguracyjnego config.ini", 'L');
-    // Only the password's own line is written: a key not filled in yet stays
-    // missing instead of becoming "ERR", which would then hide a line the
-    // administrator adds later (the first line of a key counts).
     try {
+        // Written by hand or by an older version with wider rights: its owner
+        // writes it, its group (a service's) at most reads it. Done first, so
+        // that the new file takes these rights when it replaces the old one.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && ::chmod(path.c_str(), info.st_mode & 0640) != 0) {
+            throw Error(path + ": " + std::strerror(errno));
+        }
+        // Only the password's own line is written: a key not filled in yet
+        // stays missing instead of becoming "ERR", which would then hide a
+        // line the administrator adds later (the first line of a key counts).
         IniFile ini = IniFile::Load(path);
         ini.Write(kSection, key, ScramblePassword(ToCp1250(password)));
         ini.Save(path);
-        // A file written by hand or by an older version with wider rights: its
-        // owner writes it, its group (a service's) at most reads it.
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || ::chmod(path.c_str(), info.st_mode & 0640) != 0) {
-            throw Error(path + ": " + std::strerror(errno));
-        }
         // The saved file must give the password back; the program trims the
         // blanks that fill it up to 20 characters.
         const std::string stored = IniFile::Load(path).Read(kSection, key).value_or("");
-        if (Trim(FromCp1250(UnscramblePassword(stored))) != Trim(password)) {
+        if (Trim(FromCp1250(UnscramblePassword(stored))) != password) {
             throw Error("hasło zapisane w " + path + " nie zgadza się z podanym");
         }
     } catch (const std::exception& e) {

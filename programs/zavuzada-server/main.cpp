@@ -8,9 +8,9 @@
 #include "base/AppTitle.h"
 #include "base/ConsoleLink.h"
 #include "base/EventLog.h"
+#include "base/PrivateMemory.h"
 #include "base/StopSignals.h"
 #include "config/Config.h"
-#include "engine/ExportWorker.h"
 #include "programs/zavuzada-server/Admin.h"
 #include "programs/zavuzada-server/Service.h"
 #include "programs/zavuzada-server/ServiceLink.h"
@@ -66,8 +66,11 @@ int WithLog(Command command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first password is read: generator children run as the same
+    // user and must not read this process's memory or environment.
+    zz::KeepMemoryPrivate();
     // Before any thread exists, the database client's included.
-    zz::BlockStopSignals();
+    zz::BlockStopAndReloadSignals();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The footers of generated documents carry it, as in the window program.
     zz::SetAppTitle(zz::ProgramCaption());
@@ -84,8 +87,7 @@ int main(int argc, char** argv) {
         return Usage(stdout, 0);
     }
     if (option == "--wake") {
-        zz::TExportWorker::WakeUp();
-        return 0;
+        return zz::WakeCommand();
     }
     if (option == "--install-schema") {
         return WithLog(zz::InstallSchemaCommand);

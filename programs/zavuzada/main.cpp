@@ -11,6 +11,7 @@
 #include "base/ConsoleLink.h"
 #include "base/EventLog.h"
 #include "base/MessageBoxes.h"
+#include "base/PrivateMemory.h"
 #include "base/SingleInstance.h"
 #include "config/Config.h"
 #include "gui/mainwindow/FMain.h"
@@ -48,6 +49,9 @@ bool MonitorRequested(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first password is read: generator children run as the same
+    // user and must not read this process's memory or environment.
+    zz::KeepMemoryPrivate();
     zz::StopSignals::Block();
 
     // Log lock first, then the configuration; no window yet, so the lines

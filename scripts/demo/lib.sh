@@ -79,9 +79,9 @@ queue_documents() {
     NO=$(next_document_number)
     TODAY=$(date +%Y%m%d)
     fill_template "$root/scripts/demo/documents.sql" NO TODAY | demo_isql >/dev/null
-    # Any local process can wake the worker: post the named semaphore.
+    # The wake-up event belongs to the worker's user and program folder.
     if [ -x "$build/bin/zavuzada-server" ]; then
-        "$build/bin/zavuzada-server" --wake || true
+        ZAVUZADA_HOME="$demo" "$build/bin/zavuzada-server" --wake || true
     fi
     echo "$NO"
 }

@@ -1,6 +1,11 @@
 // The console printer: every row once and in order, also across the store's
-// emptying, whether the log keeps its rows for a view or not.
+// emptying, whether the log keeps its rows for a view or not; whole messages
+// on one line, every line of a message with its priority, and no time stamp
+// of its own when the output is the journal.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -79,6 +84,55 @@ TEST(ConsoleLinkTest, PrintsEveryRowOnceInTheOrderOfTheLog) {
         EXPECT_EQ(EventLog::Instance().RowCount(), c.rowsLeft);
     }
     EventLog::Instance().KeepRows(true);
+    EventLog::Instance().Clear();
+}
+
+TEST(ConsoleLinkTest, WholeMessagesEveryLineWithItsPriority) {
+    const std::string longText(250, 'x');  // three rows of the window's view
+    const std::string firebird =
+        "TDbAdapter Błąd połączenia\n-I/O error during \"open\" operation\r\n-No such file or "
+        "directory\n";
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "output is the journal" : "output is a terminal or a file");
+        EventLog::Instance().Clear();
+        testing::internal::CaptureStdout();
+        struct stat out {};
+        ASSERT_EQ(::fstat(STDOUT_FILENO, &out), 0);
+        if (journal) {
+            ::setenv("JOURNAL_STREAM",
+                     (std::to_string(out.st_dev) + ":" + std::to_string(out.st_ino)).c_str(), 1);
+        } else {
+            ::unsetenv("JOURNAL_STREAM");
+        }
+        {
+            ConsoleLink link(ConsoleLink::Style::Journal);
+            EventLog::Instance().Attach(&link);
+            AddLog(longText, 'L');
+            EventLog::Instance().Error("TExportWorker", firebird);
+            link.Flush();
+            EventLog::Instance().Detach();
+        }
+        std::vector<std::string> lines = Lines(testing::internal::GetCapturedStdout());
+        ::unsetenv("JOURNAL_STREAM");
+        ASSERT_EQ(lines.size(), 4u);
+        if (!journal) {
+            for (std::string& line : lines) {
+                // "<n>yyyy-mm-dd hh:mm:ss: text"
+                ASSERT_GT(line.size(), 23u);
+                EXPECT_EQ(line.substr(22, 2), ": ") << line;
+                line = line.substr(0, 3) + line.substr(24);
+            }
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "<6>" + longText,
+                             "<3>TExportWorker TDbAdapter Błąd połączenia",
+                             "<3>-I/O error during \"open\" operation",
+                             "<3>-No such file or directory",
+                         }));
+        // The window's view still gets rows of its width: 107 + 107 + 36, and
+        // the shorter error in one.
+        EXPECT_EQ(EventLog::Instance().RowCount(), 4u);
+    }
     EventLog::Instance().Clear();
 }
 

@@ -1,18 +1,21 @@
 // Starts the real program: a second copy is refused while the first runs,
-// "-F"/"-f" as the first argument lets it through, and files planted where a
-// lock file used to be block nothing.
+// "-F"/"-f" as the first argument lets it through, files planted where a
+// lock file used to be block nothing, and another local user cannot keep it
+// from starting.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "base/SingleInstance.h"
+#include "tests/support/common/OtherUser.h"
 
 extern char** environ;
 
@@ -149,19 +153,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
     Program Start(const std::vector<std::string>& args = {}) { return Program(args, dir_, dir_); }
-    // Whether a copy started by Start holds its socket name.
+    // Whether a copy started by Start holds its lock.
     bool LockHeld() const {
         ::setenv("ZAVUZADA_HOME", dir_.c_str(), 1);
         ::setenv("ZAVUZADA_LOCK_DIR", dir_.c_str(), 1);
-        const std::string name = zz::SingleInstanceName();
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        name.copy(address.sun_path + 1, name.size());
-        const auto length =
-            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        const bool held = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
-                          errno == EADDRINUSE;
+        const int fd = ::open(zz::SingleInstanceLockPath().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         ::close(fd);
         return held;
     }
@@ -243,6 +243,61 @@ TEST_F(SingleInstanceProcess, PlantedLockFilesDoNotBlockAStart) {
         EXPECT_EQ(first.WaitForExit(), 0);
         EXPECT_FALSE(fs::exists(dir_ + "elsewhere"));
     }
+}
+
+// Binds an abstract socket name; the descriptor, or -1.
+int BindAbstract(const std::string& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, std::min(name.size(), sizeof address.sun_path - 1));
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                               std::min(name.size(), sizeof address.sun_path - 1));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::listen(fd, 1);
+    return fd;
+}
+
+// Another user of the computer tries every way to take the lock first: the
+// abstract socket name the program once bound, the lock file itself (opened
+// to lock it, or made in its place). The program still starts, and its
+// second copy is still refused.
+TEST_F(SingleInstanceProcess, AnotherUserCannotTakeTheLock) {
+    if (!zz::test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    ::chmod(dir_.c_str(), 0711);  // the other user may reach the file, not list or write
+    ::setenv("ZAVUZADA_HOME", dir_.c_str(), 1);
+    ::setenv("ZAVUZADA_LOCK_DIR", dir_.c_str(), 1);
+    const std::string lockPath = zz::SingleInstanceLockPath();
+    // The name the program bound before, for a user of this process's id.
+    const std::string oldName =
+        "zavuzada_mutex/" + std::to_string(::getuid()) + "/" + dir_ + "|" + dir_;
+    // Made by an earlier run of the program, as it would be.
+    ::close(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+
+    const zz::test::OtherUserProcess other([&] {
+        std::string report;
+        report += BindAbstract(oldName) >= 0 ? "bound " : "no-bind ";
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        report += fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? "locked " : "no-lock ";
+        const int made = ::open((dir_ + "planted").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        report += made >= 0 ? "planted" : "no-plant";
+        return report;
+    });
+    ASSERT_EQ(other.Report(), "bound no-lock no-plant");
+
+    Program first = Start();
+    ASSERT_TRUE(first.WaitForOutput(kStarted)) << first.Out() << first.Err();
+    EXPECT_TRUE(LockHeld());
+    Program second = Start();
+    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_NE(second.Err().find("Ostrzeżenie: " + kRefusal), std::string::npos) << second.Err();
+    first.Stop();
+    EXPECT_EQ(first.WaitForExit(), 0);
 }
 
 }  // namespace

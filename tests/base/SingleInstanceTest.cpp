@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <string>
 
 #include "base/MessageBoxes.h"
@@ -44,36 +44,41 @@ public:
     std::string shown;
 };
 
-// Binds the abstract name as another copy would.
-int BindName(const std::string& name) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    name.copy(address.sun_path + 1, name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+// Locks the file as another copy would: a lock of its own open file.
+int LockFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-// A lock folder far longer than a socket name may be still gives a name of
-// its own: refused while another holder has it, granted once it is free.
-TEST(SingleInstance, NameHeldElsewhereIsAnotherCopyAlsoForALongLockFolder) {
-    const std::string folder =
-        "/tmp/zz_lock_" + std::to_string(::getpid()) + "/" + std::string(200, 'x');
+// Lock folders keep their namespaces apart, a link in the lock file's place
+// is refused, a lock file held elsewhere is another copy, and the lock is
+// granted once it is free.
+TEST(SingleInstance, LockHeldElsewhereIsAnotherCopy) {
+    char pattern[] = "/tmp/zz_lock_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
     ::setenv("ZAVUZADA_LOCK_DIR", folder.c_str(), 1);
-    const std::string name = SingleInstanceName();
-    EXPECT_LE(name.size(), sizeof(sockaddr_un::sun_path) - 1);
-    EXPECT_EQ(name.rfind("zavuzada_mutex/" + std::to_string(::getuid()) + "/", 0), 0u) << name;
-    ::setenv("ZAVUZADA_LOCK_DIR", (folder + "y").c_str(), 1);
-    EXPECT_NE(SingleInstanceName(), name) << "lock folders keep their namespaces apart";
+    const std::string path = SingleInstanceLockPath();
+    EXPECT_EQ(path.rfind(folder + "/zavuzada_mutex." + std::to_string(::geteuid()) + ".", 0), 0u)
+        << path;
+    ::setenv("ZAVUZADA_LOCK_DIR", (folder + "/y").c_str(), 1);
+    EXPECT_NE(SingleInstanceLockPath(), path) << "lock folders keep their namespaces apart";
     ::setenv("ZAVUZADA_LOCK_DIR", folder.c_str(), 1);
 
     RecordingBoxes boxes;
     SetMessageBoxes(&boxes);
-    const int other = BindName(name);
+    // A link in the file's place is never followed.
+    ASSERT_EQ(::symlink((folder + "/target").c_str(), path.c_str()), 0);
+    EXPECT_FALSE(CheckSingleInstance());
+    EXPECT_EQ(boxes.shown, "Błąd|Błąd tworzenia mutexu");
+    EXPECT_NE(::access((folder + "/target").c_str(), F_OK), 0);
+    ::unlink(path.c_str());
+
+    const int other = LockFile(path);
     ASSERT_GE(other, 0);
     EXPECT_FALSE(CheckSingleInstance());
     EXPECT_EQ(boxes.shown, "Ostrzeżenie|ZavuzaDa jest już uruchomiony na tym komputerze.");
@@ -81,7 +86,10 @@ TEST(SingleInstance, NameHeldElsewhereIsAnotherCopyAlsoForALongLockFolder) {
     boxes.shown.clear();
     EXPECT_TRUE(CheckSingleInstance());  // held by this process until it ends
     EXPECT_EQ(boxes.shown, "");
-    EXPECT_LT(BindName(name), 0);
+    EXPECT_LT(LockFile(path), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     SetMessageBoxes(nullptr);
     ::unsetenv("ZAVUZADA_LOCK_DIR");
 }

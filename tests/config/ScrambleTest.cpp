@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Encoding.h"
 #include "config/Config.h"
 
 namespace zz {
@@ -53,6 +54,56 @@ TEST(Scramble, ShortStoredValueUsesOnlyItsOwnBytes) {
     // The first four bytes form two whole pairs and come back.
     EXPECT_EQ(plain.substr(0, 4), "abcd");
     EXPECT_EQ(UnscramblePassword(""), "");
+}
+
+// What --set-password and the settings refuse: a password that config.ini
+// would not give back whole.
+// A printable password (Windows-1250 bytes) one of whose bytes scrambles to a
+// line end or a zero byte; empty when the offset gives none.
+std::string UnstorablePassword() {
+    for (int position = 1; position <= 20; ++position) {
+        for (const int stored : {0, 10, 13}) {  // zero, LF, CR
+            const int byte = (stored - position - K) & 0xFF;
+            if (byte > 32 && byte != 127) {
+                return std::string(static_cast<std::size_t>(position - 1), 'a') +
+                       static_cast<char>(byte);
+            }
+        }
+    }
+    return "";
+}
+
+TEST(Scramble, PasswordThatCannotBeStoredWholeIsNamed) {
+    const std::string unstorable = UnstorablePassword();
+    struct Case {
+        std::string password;  // UTF-8
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"tajne", std::nullopt},
+        {"Zażółć gęślą jaźń 12", std::nullopt},  // 20 characters of Windows-1250
+        {"hasło z\tznakiem", std::nullopt},
+        {"Zażółć gęślą jaźń 123", "Hasło ma 21 znaków, a zapisać można najwyżej 20"},
+        {"1234567890123456789012345", "Hasło ma 25 znaków, a zapisać można najwyżej 20"},
+        {"пароль", "Hasło zawiera znaki spoza strony kodowej Windows-1250"},
+        {"tajne☃", "Hasło zawiera znaki spoza strony kodowej Windows-1250"},
+        {" tajne",
+         "Hasło zaczyna się lub kończy spacją albo znakiem sterującym, które program "
+         "pomija"},
+        {"tajne ",
+         "Hasło zaczyna się lub kończy spacją albo znakiem sterującym, które program "
+         "pomija"},
+        {unstorable.empty() ? "" : FromCp1250(unstorable),
+         unstorable.empty() ? std::optional<std::string>()
+                            : "Hasła nie można zapisać w pliku config.ini (jego zaszyfrowana "
+                              "postać zawiera znak końca "
+                              "wiersza lub bajt zerowy)"},
+    };
+    ASSERT_FALSE(unstorable.empty()) << "no such byte for this offset; the case checks nothing";
+    for (const Case& c : cases) {
+        EXPECT_EQ(PasswordStoreProblem(c.password), c.problem) << c.password;
+    }
 }
 
 }  // namespace

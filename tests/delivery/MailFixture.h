@@ -34,6 +34,39 @@ private:
     int port_ = 0;
 };
 
+// A port on 127.0.0.1 that never completes a TCP connect, as a host that
+// does not answer: its accept queue is full, so the kernel drops every
+// further connection request.
+class UnansweringListener {
+public:
+    UnansweringListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        }
+    }
+    ~UnansweringListener() {
+        for (const int filler : fillers_)
+            ::close(filler);
+        ::close(fd_);
+    }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int fillers_[2] = {-1, -1};
+    int port_ = 0;
+};
+
 // A port on 127.0.0.1 with nobody listening.
 inline int ClosedPort() {
     SilentListener probe;

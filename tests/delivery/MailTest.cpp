@@ -346,13 +346,21 @@ TEST_F(MailTest, NoAddressInTheListFails) {
 TEST_F(MailTest, UnreachableServerFailsWithinTheConnectTimeout) {
     EXPECT_EQ(Send(Globals(ClosedPort())).rfind(kPrefix, 0), 0u);
 
-    SilentListener silent;
+    UnansweringListener unanswering;
     const auto start = std::chrono::steady_clock::now();
-    const std::string error = Send(Globals(silent.Port()));
+    const std::string error = Send(Globals(unanswering.Port()));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error.rfind(kPrefix, 0), 0u) << error;
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
     EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the 2000 ms connect timeout did not apply";
+}
+
+// The 2000 ms are the TCP connect's: a relay that takes longer to greet is
+// waited for as for any other reply.
+TEST_F(MailTest, ServerThatGreetsAfterTheConnectTimeoutIsServed) {
+    test::SmtpPeer peer({.greetingDelay = 3});
+    EXPECT_EQ(Send(Globals(peer.Port())), "");
+    EXPECT_EQ(peer.Messages().size(), 1u);
 }
 
 TEST_F(MailTest, VanishedAttachmentFailsWithTheFileError) {

@@ -1,5 +1,7 @@
-// Mail over each TLS level against real SMTP peers with and without STARTTLS
-// and with implicit TLS: what is refused, and where the login travels.
+// Mail over each TLS level against real SMTP peers with and without STARTTLS,
+// with a STARTTLS whose handshake breaks, and with implicit TLS: what is
+// refused, what falls back to plain, where the login travels and which rows
+// say so.
 #include <algorithm>
 
 #include "base/Error.h"
@@ -15,7 +17,7 @@ constexpr char kPrefix[] = "Błąd podczas wysyłania maila, ";
 constexpr char kUser[] = "jan";
 constexpr char kPassword[] = "Tajne#Hasło";
 
-enum class Server { Plain, StartTls, StartTlsWrongName, Implicit };
+enum class Server { Plain, StartTls, StartTlsWrongName, StartTlsBroken, Implicit };
 
 test::SmtpPeerOptions PeerOptions(Server server) {
     test::SmtpPeerOptions options{.auth = "LOGIN", .user = kUser, .password = kPassword};
@@ -33,6 +35,9 @@ test::SmtpPeerOptions PeerOptions(Server server) {
             options.cert = certs.WrongName().cert;
             options.key = certs.WrongName().key;
             break;
+        case Server::StartTlsBroken:
+            options.tls = "starttls-broken";
+            break;
         case Server::Implicit:
             options.tls = "implicit";
             options.cert = certs.Server().cert;
@@ -46,14 +51,18 @@ struct Case {
     const char* name;
     TlsLevel level;
     Server server;
-    bool trustCa;       // the test authority given as cafile
-    const char* error;  // nullptr: delivered
-    bool loginOverTls;  // when delivered
+    bool trustCa;               // the test authority given as cafile
+    const char* error;          // nullptr: delivered
+    bool loginOverTls;          // when delivered
+    bool fallsBack = false;     // a row says the mail goes without TLS after the handshake failed
+    bool loginInClear = false;  // a row says the password went in plain text
 };
 
 const Case kCases[] = {
-    {"none ignores STARTTLS", TlsLevel::None, Server::StartTls, true, nullptr, false},
-    {"may falls back to plain", TlsLevel::May, Server::Plain, false, nullptr, false},
+    {"none ignores STARTTLS", TlsLevel::None, Server::StartTls, true, nullptr, false, false, true},
+    {"may falls back to plain", TlsLevel::May, Server::Plain, false, nullptr, false, false, true},
+    {"may falls back to plain after a failed handshake", TlsLevel::May, Server::StartTlsBroken,
+     false, nullptr, false, true, true},
     {"may takes STARTTLS unchecked", TlsLevel::May, Server::StartTls, false, nullptr, true},
     {"starttls refuses a plain server", TlsLevel::StartTls, Server::Plain, true, kNotOffered,
      false},
@@ -61,6 +70,8 @@ const Case kCases[] = {
      kUntrusted, false},
     {"starttls refuses another host's certificate", TlsLevel::StartTls, Server::StartTlsWrongName,
      true, kUntrusted, false},
+    {"starttls never falls back after a failed handshake", TlsLevel::StartTls,
+     Server::StartTlsBroken, true, kHandshake, false},
     {"starttls with the authority of cafile", TlsLevel::StartTls, Server::StartTls, true, nullptr,
      true},
     {"tls on the SMTPS port", TlsLevel::Tls, Server::Implicit, true, nullptr, true},
@@ -116,8 +127,15 @@ protected:
             info_->JobInfo.SmtpDedicated = 0;
             globals.smtptls = c.level;
         }
+        EventLog::Instance().Clear();
         const std::string error = Send(globals, module);
         const auto mails = peer.Messages();
+        const std::string where = "L Serwer SMTP 127.0.0.1:" + std::to_string(peer.Port()) + ": ";
+        EXPECT_EQ(Contains(LogLines(), where + kHandshake), c.fallsBack) << AllLog();
+        EXPECT_EQ(Contains(LogLines(), where + "logowanie użytkownika jan bez szyfrowania, hasło "
+                                               "przesłane otwartym tekstem"),
+                  c.loginInClear)
+            << AllLog();
         if (c.error) {
             EXPECT_EQ(error.rfind(std::string(kPrefix) + c.error, 0), 0u) << error;
             EXPECT_TRUE(mails.empty());

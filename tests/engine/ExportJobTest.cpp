@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "engine/ExportJob.h"
 #include "engine/WriteStatus.h"
 #include "tests/engine/JobEngineFixture.h"
+#include "tests/support/net/TcpProxy.h"
 #include "tests/support/peers/MailParse.h"
 
 namespace zz::test {
@@ -190,6 +192,43 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
     }
 }
 
+// A job whose load failed before it read its row (here the database did not
+// answer; the worker then leaves such a row for a later poll) knows no
+// document symbol: its own write-back still finds its row and ends it in
+// ejsError with the load's message.
+TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    // High on the loopback net: the database tests take 127.0.0.2 for a closed port.
+    std::unique_ptr<TcpProxy> proxy;
+    for (int last = 200; !proxy && last < 255; ++last) {
+        try {
+            proxy = std::make_unique<TcpProxy>("127.0.0." + std::to_string(last), 3050, "127.0.0.1",
+                                               3050);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_TRUE(proxy);
+    proxy->SetMode(TcpProxy::Mode::Drop);
+    const ConfigValues saved = AppConfig().Values();
+    ConfigValues throughProxy = saved;
+    throughProxy.databaseip = proxy->Host();
+    AppConfig().SetValues(throughProxy);
+    TExportJob j(job);
+    AppConfig().SetValues(saved);
+
+    EXPECT_FALSE(j.Load());
+    const std::string expected =
+        "Błąd ładowania danych dokumentu dla zadania JobID=[" + std::to_string(job) + "]";
+    EXPECT_EQ(j.ErrMsg(), expected);
+    proxy->SetMode(TcpProxy::Mode::Forward);
+    j.Process();
+    j.WriteStatus();
+    EXPECT_EQ(Status(job), "ejsError");
+    EXPECT_EQ(ErrMsg(job), expected);
+    attachment_pool::Discard("");
+}
+
 TEST_F(JobEngineTest, StateReadAtLoadDecidesTheStep) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     AddModule(1, "OF", "generator.exe", "sfFtp");
@@ -259,6 +298,53 @@ TEST_F(JobEngineTest, FooterGoesOnLowerCaseTxtOnlyAndCanBeSwitchedOff) {
         EXPECT_EQ(ReadFile(ftp_->Root() + "a.txt"), "tekst A\r\n" + (noFooter ? "" : footer));
         EXPECT_EQ(ReadFile(ftp_->Root() + "b.TXT"), "tekst B\r\n");
         EXPECT_EQ(ReadFile(ftp_->Root() + "c.pdf"), std::string("%PDF-1.4\n\0\1binary\n", 18));
+    }
+}
+
+// A script that leaves a link to a file outside its folder, or a fifo, fails
+// its job at generation with a message naming the entry: no footer reaches
+// the link's target, nothing is packed or sent, and the worker goes on.
+TEST_F(JobEngineTest, LinksAndFifosAGeneratorLeavesFailTheJob) {
+    const std::string outside = home_->Path() + "poza_folderem.txt";
+    struct Case {
+        const char* name;
+        std::string leave;  // PHP that leaves "obcy.txt" in $d
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"link to a file outside", "symlink('" + outside + "', $d . 'obcy.txt');",
+         "dowiązaniem symbolicznym"},
+        {"link to an endless device", "symlink('/dev/zero', $d . 'obcy.txt');",
+         "dowiązaniem symbolicznym"},
+        {"fifo", "exec('mkfifo ' . escapeshellarg($d . 'obcy.txt'));", "kolejką FIFO"},
+    };
+    for (const char* sendForm : {"sfEMail", "sfFtp"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + sendForm);
+            db_->Exec("delete from vex_mod");
+            std::ofstream(outside, std::ios::binary) << "tajne\n";
+            WritePlugin("leaves.php",
+                        "<?php\n$d = $_SERVER['GenerateInfo_Dir'];\n"
+                        "file_put_contents($d . 'a.txt', 'dokument');\n" +
+                            c.leave + "\n");
+            AddModule(1, "WZ", "leaves.php", sendForm, true);
+            const std::size_t mails = smtp_->Messages().size();
+            const int job = Queue("WZ 1/2026", 1);
+
+            RunWorkerUntilIdle();
+
+            EXPECT_EQ(Status(job), "ejsError");
+            const std::string error = ErrMsg(job);
+            EXPECT_EQ(error.rfind("Plik " + home_->Path() + "TMP/", 0), 0u) << error;
+            const std::string end = "/obcy.txt jest " + std::string(c.kind) +
+                                    ", a nie zwykłym plikiem: nie zostanie odczytany ani wysłany";
+            EXPECT_TRUE(error.size() > end.size() &&
+                        error.compare(error.size() - end.size(), end.size(), end) == 0)
+                << error;
+            EXPECT_EQ(ReadFile(outside), "tajne\n");
+            EXPECT_EQ(smtp_->Messages().size(), mails);
+            EXPECT_TRUE(fs::is_empty(ftp_->Root()));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -144,46 +145,40 @@ TEST_F(JobEngineTest, MissingLeaseIsInstalledOrReportedNeverAStandby) {
         }
     } own;
     AddModule(1, "WZ", "sample_plugin.so", "sfEMail");
-    const std::string standby = "Tryb rezerwowy";
-    const auto stopped = [](TExportWorker& worker) {
+    // Runs a worker until done() or the limit, then stops it; no status
+    // text on the way may be a standby's.
+    const auto runWorker = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+        link_.ClearStatuses();
+        TExportWorker worker;
+        worker.PollIntervalMs = 100;
+        worker.Start();
+        const bool reached = WaitUntil(done, limit);
         worker.RequestStop();
         TExportWorker::WakeUp();
-        return worker.WaitFor(30s);
+        EXPECT_TRUE(worker.WaitFor(30s));
+        for (const std::string& status : link_.Statuses()) {
+            EXPECT_EQ(status.find("Tryb rezerwowy"), std::string::npos) << status;
+        }
+        return reached;
     };
     {
         SCOPED_TRACE("lease table not installed yet");
         db_->Exec("drop table vex_worker");
         db_->Exec("delete from patches where modul='ZAVUZADA' and id=14");
         const int job = Queue("WZ 1/2026", 1);
-        link_.ClearStatuses();
-        TExportWorker worker;
-        worker.PollIntervalMs = 100;
-        worker.Start();
-        EXPECT_TRUE(WaitUntil([&] { return Status(job) == "ejsSent"; }, 60s)) << ErrMsg(job);
-        ASSERT_TRUE(stopped(worker));
+        EXPECT_TRUE(runWorker([&] { return Status(job) == "ejsSent"; }, 60s)) << ErrMsg(job);
         EXPECT_EQ(CountLines("Obiekty programu w bazie danych są aktualne"), 1);
         EXPECT_EQ(db_->ScalarInt("select count(*) from vex_worker"), 1);
-        for (const std::string& status : link_.Statuses()) {
-            EXPECT_EQ(status.find(standby), std::string::npos) << status;
-        }
     }
     {
         SCOPED_TRACE("lease row gone");
         db_->Exec("delete from vex_worker");
         const int job = Queue("WZ 2/2026", 1);
-        link_.ClearStatuses();
-        TExportWorker worker;
-        worker.PollIntervalMs = 100;
-        worker.Start();
         const std::string error =
             "TExportWorker Brak wiersza blokady pracownika w tabeli VEX_WORKER";
-        EXPECT_TRUE(WaitUntil([&] { return CountLines(error) >= 2; }, 30s));
-        ASSERT_TRUE(stopped(worker));
+        EXPECT_TRUE(runWorker([&] { return CountLines(error) >= 2; }, 30s));
         db_->Exec("insert into vex_worker(id, owner, host, beat) values(1, '', '', null)");
         EXPECT_EQ(Status(job), "ejsIdle");
-        for (const std::string& status : link_.Statuses()) {
-            EXPECT_EQ(status.find(standby), std::string::npos) << status;
-        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,20 +88,22 @@ TEST(NativePlugin, LibrariesThatCannotRunFailTheJobOnly) {
     folder.InstallPlugin("noop", "good.so");
     std::filesystem::create_directories(folder.root + "elsewhere");
     folder.InstallPlugin("noop", "../elsewhere/outside.so");
+    // The job's message is the load error word for word; the loader's own
+    // words come on a row of their own.
     struct Case {
         std::string name;
-        std::string message;  // the whole message, or its start when reason is set
-        std::string reason;   // the loader's words that follow
+        std::string message;  // the job's whole message
+        std::string reason;   // part of the loader's row; "" for no row
     };
     const Case cases[] = {
-        {"missing.so", "Błąd ładowania biblioteki NAME=[missing.so]: " + folder.plugins,
-         "missing.so: cannot open shared object file: No such file or directory"},
-        {"gen_dll_missing",
-         "Błąd ładowania biblioteki NAME=[gen_dll_missing]: ", "No such file or directory"},
+        {"missing.so", "Błąd ładowania biblioteki NAME=[missing.so]",
+         folder.plugins + "missing.so: cannot open shared object file: No such file or directory"},
+        {"gen_dll_missing", "Błąd ładowania biblioteki NAME=[gen_dll_missing]",
+         "No such file or directory"},
         // The name comes from the database; it never loads outside plugins/.
         {"../elsewhere/outside.so", "Błąd ładowania biblioteki NAME=[../elsewhere/outside.so]", ""},
         {"/bin/true.so", "Błąd ładowania biblioteki NAME=[/bin/true.so]", ""},
-        {"undefined.so", "Błąd ładowania biblioteki NAME=[undefined.so]: " + folder.plugins,
+        {"undefined.so", "Błąd ładowania biblioteki NAME=[undefined.so]",
          "undefined symbol: zz_test_missing_symbol"},
         {"no_entry.so", "Biblioteka NAME=[no_entry.so] nie udostępnia funkcji GenerateDoc", ""},
         {"throw_own.so", "Wtyczka NAME=[throw_own.so] zgłosiła wyjątek faktura::PluginFault", ""},
@@ -120,13 +123,19 @@ TEST(NativePlugin, LibrariesThatCannotRunFailTheJobOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto record = MakeRecord('D', folder.gen);
-        const auto failure = RunNative(folder, **record, c.name);
-        ASSERT_TRUE(failure.has_value());
+        CaptureLog log;
+        const auto failure = RunNative(folder, **record, c.name, &log);
+        EXPECT_EQ(failure, c.message);
+        const std::string rowStart = "Biblioteka NAME=[" + c.name + "] nie została załadowana: ";
+        const auto row = std::find_if(log.lines.begin(), log.lines.end(), [&](const auto& line) {
+            return line.kind == 'R' && line.source == "LoadDLL" &&
+                   line.message.rfind(rowStart, 0) == 0;
+        });
         if (c.reason.empty()) {
-            EXPECT_EQ(*failure, c.message);
+            EXPECT_EQ(row, log.lines.end());
         } else {
-            EXPECT_EQ(failure->rfind(c.message, 0), 0u) << *failure;
-            EXPECT_NE(failure->find(c.reason), std::string::npos) << *failure;
+            ASSERT_NE(row, log.lines.end());
+            EXPECT_NE(row->message.find(c.reason), std::string::npos) << row->message;
         }
     }
     // The server goes on: the next job runs normally.

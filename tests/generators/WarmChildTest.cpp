@@ -202,7 +202,7 @@ TEST(WarmChild, NativeJobRunsOnTheLibraryLoadedAheadOnlyWhileItIsTheJobsOwn) {
         if (c.change == Change::Removed) {
             EXPECT_EQ(ProbedPid(folder), 0);
             ASSERT_TRUE(failure.has_value());
-            EXPECT_EQ(failure->rfind("Błąd ładowania biblioteki NAME=[x.so]: ", 0), 0u) << *failure;
+            EXPECT_EQ(*failure, "Błąd ładowania biblioteki NAME=[x.so]");
             // Word for word what a child that loaded nothing ahead reports.
             EXPECT_EQ(RunNativeJob(pool, folder, "x.so"), failure);
         } else {

@@ -19,6 +19,12 @@ execute_process(COMMAND cp -an /lib/systemd/system/. "${root}/lib/systemd/system
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "copying the host's units failed:\n${out}")
 endif()
+# The reload sends SIGHUP with the system's kill, which the root lacks.
+file(MAKE_DIRECTORY "${root}/bin")
+execute_process(COMMAND cp -an /bin/kill "${root}/bin/kill" RESULT_VARIABLE rc ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "copying the host's kill failed:\n${out}")
+endif()
 execute_process(COMMAND ${analyze} verify --root=${root} ${unit}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "")

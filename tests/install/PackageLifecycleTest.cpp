@@ -250,7 +250,12 @@ TEST_F(PackageLifecycleTest, InstallUpgradeWhileRunningRemoveAndPurge) {
     };
     queue(20);
 
-    ServerProcess running(logs.Path(), "tree", {}, "", fromTree);
+    // As the service runs it: its account, and its lock in the working data.
+    ServerOptions asService = fromTree;
+    asService.environment.push_back("ZAVUZADA_LOCK_DIR=");
+    asService.user = user;
+    asService.group = group;
+    ServerProcess running(logs.Path(), "tree", {}, "", asService);
     const std::string kept = data + "RETRY/" + waiting + "/";
     ASSERT_TRUE(
         WaitUntil([&] { return fs::exists(kept) && !fs::is_empty(kept) && sent() >= 5; }, 60s))

@@ -1,6 +1,7 @@
 #include "tests/programs/ServerProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +27,10 @@ ServerProcess::ServerProcess(const std::string& home, const std::string& name,
     log_ = home + "server-" + tag + ".log";
     const std::string lockDir = home + "lock-" + name + "/";
     ::mkdir(lockDir.c_str(), 0700);
+    if (options.user != 0 && ::chown(lockDir.c_str(), options.user,
+                                     options.group != 0 ? options.group : options.user) != 0) {
+        throw std::runtime_error("chown " + lockDir);
+    }
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe");
@@ -56,6 +61,11 @@ ServerProcess::ServerProcess(const std::string& home, const std::string& name,
             } else {
                 ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
             }
+        }
+        const gid_t group = options.group != 0 ? options.group : options.user;
+        if (options.user != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(options.user) != 0)) {
+            ::_exit(126);
         }
         // The test's own blocked signals must not carry over.
         sigset_t none;

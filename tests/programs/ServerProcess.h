@@ -15,6 +15,11 @@ struct ServerOptions {
     // "KEY=value" set for the program after the test's own; "KEY=" removes
     // KEY (ZAVUZADA_EVENT_NAME= gives the program its own wake-up event).
     std::vector<std::string> environment{};
+    // The user the program runs as (uid and gid); 0: the test's own. The
+    // program folder must be that user's.
+    uid_t user = 0;
+    // Its group, when not the number of user (a service's account).
+    gid_t group = 0;
 };
 
 class ServerProcess {

@@ -200,6 +200,8 @@ TEST_F(ServerTest, AdministrationOnAFreshDatabase) {
 
     check = RunServerCommand(home.Path(), {"--check"});
     EXPECT_EQ(check.code, 0) << check.output;
+    EXPECT_NE(check.output.find("OK   połączenie z bazą danych: połączono\n"), std::string::npos)
+        << check.output;
 
     // A module whose mail server does not answer.
     fresh.Exec(
@@ -258,6 +260,79 @@ TEST_F(ServerTest, StartsWithoutADisplayAndInstallsTheSchemaWithoutABox) {
     EXPECT_NE(output.find("Informacja: ZavuzaDa poprawnie połączył się z bazą danych."),
               std::string::npos)
         << output;
+}
+
+// What config.ini cannot give back whole is refused before anything is
+// written, with a message saying why, and no row claims the file was saved.
+TEST_F(ServerTest, SetPasswordRefusesWhatItCannotStoreWhole) {
+    TempFolder home("zz-password");
+    WriteConfig(home.Path(), ValuesFor(*db_, smtp_->Port()));
+    const std::string path = home.Path() + "config.ini";
+    const std::string before = ReadWholeFile(path);
+    const std::string refused = "Nie zapisano hasła: ";
+    struct Case {
+        const char* which;
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"db", "1234567890123456789012345\n",
+         refused + "Hasło ma 25 znaków, a zapisać można najwyżej 20"},
+        {"smtp", "hasło-пароль\n",
+         refused + "Hasło zawiera znaki spoza strony kodowej Windows-1250"},
+        {"db", " tajne\n",
+         refused +
+             "Hasło zaczyna się lub kończy spacją albo znakiem sterującym, które program pomija"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CommandResult result =
+            RunServerCommand(home.Path(), {"--set-password", c.which}, c.input);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_NE(result.output.find(c.message + "\n"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("zapisany poprawnie"), std::string::npos) << result.output;
+        EXPECT_EQ(ReadWholeFile(path), before);
+    }
+    // Twenty characters of Windows-1250 are stored and come back whole.
+    const CommandResult stored =
+        RunServerCommand(home.Path(), {"--set-password", "smtp"}, "Zażółć gęślą jaźń 12\n");
+    EXPECT_EQ(stored.code, 0) << stored.output;
+    ::setenv("ZAVUZADA_HOME", home.Path().c_str(), 1);
+    TConfig config{TConfig::NoLoad{}};
+    config.LoadConfig("config.ini");
+    ::unsetenv("ZAVUZADA_HOME");
+    EXPECT_EQ(config.Values().smtppass, "Zażółć gęślą jaźń 12");
+}
+
+// SIGHUP, the service manager's reload, reads config.ini again; the server
+// goes on with the new values instead of ending.
+TEST_F(ServerTest, SighupReadsConfigIniAgainAndGoesOn) {
+    TempFolder home("zz-reload");
+    fs::create_directories(home.Path() + "plugins");
+    std::ofstream(home.Path() + "plugins/job.php") << kJobScript;
+    WriteConfig(home.Path(), ValuesFor(*db_, smtp_->Port()));
+    AddModule("job.php");
+    ServerProcess server(home.Path(), "reload");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return server.Output().find("Oczekiwanie na zadania") != std::string::npos; }, 60s))
+        << server.Output();
+
+    SmtpPeer other;
+    WriteConfig(home.Path(), ValuesFor(*db_, other.Port()));
+    server.Signal(SIGHUP);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return server.Output().find("Ponowne wczytywanie pliku konfiguracyjnego (SIGHUP)") !=
+                   std::string::npos;
+        },
+        30s))
+        << server.Output();
+    QueueJobs(1);
+    EXPECT_TRUE(WaitUntil([&] { return Waiting() == 0; }, 60s)) << server.Output();
+    EXPECT_EQ(other.Messages().size(), 1u) << "the mail went to the server config.ini names now";
+    EXPECT_EQ(NewMails(), 0u);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(60s), std::optional<int>(0)) << server.Output();
 }
 
 }  // namespace

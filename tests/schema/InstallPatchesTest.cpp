@@ -120,6 +120,64 @@ TEST_F(InstallPatchesTest, JobsOfEarlierScriptsGetTheAttemptColumns) {
     EXPECT_ANY_THROW(db_.Exec("update vex_job set attempts = null"));
 }
 
+// A host whose document symbols are wider than VEX_JOB.DOKUMENT: saving a
+// document never fails for the queuing trigger's sake, whether the symbol
+// fits, does not fit, automatic queuing is off or the contractor has no
+// module. A symbol that does not fit is queued as an error, cut to 10, with
+// its whole text in ERRMSG. The scripts come to a database that holds jobs.
+TEST_F(InstallPatchesTest, WideHostSymbolsNeverFailTheHostsSave) {
+    db_.Exec("alter table mat_oew alter dokument type char(30)");
+    std::vector<EmbeddedResource> earlier;
+    for (const auto& r : EmbeddedResources())
+        if (r.name < std::string_view("PATCH_018"))
+            earlier.push_back(r);
+    ASSERT_TRUE(Install(earlier));
+    db_.Exec(
+        "insert into vex_job(dokument, kon, data, status, errmsg) values('WZ 1', 1, "
+        "'2001-01-01', 'ejsSent', '')");
+    boxes_.Clear();
+    ASSERT_TRUE(Install());
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    EXPECT_EQ(db_.Scalar("select dokument || '|' || status from vex_job"), "WZ 1|ejsSent");
+    db_.Exec("delete from vex_job");
+    db_.Exec(
+        "insert into vex_mod(kon, dokmask, plugname, sendform, email, ftp_host, ftp_port, "
+        "ftp_user, ftp_pass, zip, konmode, email_subject, email_msg) values(1, 'WZ,FV', 'a.php', "
+        "'sfEMail', 'a@b.pl', '', 21, '', '', 'N', 'kmOdb', '', '')");
+
+    const std::string tooLong =
+        "] jest dłuższy niż 10 znaków kolumny VEX_JOB.DOKUMENT; zadanie "
+        "zapisano z symbolem obciętym";
+    struct Case {
+        const char* symbol;
+        int kon;
+        const char* flag;
+        std::string job;  // "dokument|status|errmsg", "" for none
+    };
+    const Case cases[] = {
+        {"WZ 9/2026", 1, "T", "WZ 9/2026 |ejsIdle|"},
+        {"FV/12345678", 1, "T", "FV/1234567|ejsError|Symbol dokumentu=[FV/12345678" + tooLong},
+        {"FV/12345679", 1, "N", ""},
+        {"FV/12345670", 2, "T", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        db_.Exec("delete from vex_job");
+        db_.Exec("delete from mat_cfg where parametr = 'VEX_AT_OEW'");
+        db_.Exec(std::string("insert into mat_cfg(parametr, wartosc) values('VEX_AT_OEW', '") +
+                 c.flag + "')");
+        EXPECT_NO_THROW(db_.Exec(std::string("insert into mat_oew(dokument, kon) values('") +
+                                 c.symbol + "', " + std::to_string(c.kon) + ")"));
+        EXPECT_EQ(db_.Scalar("select coalesce(max(dokument || '|' || status || '|' || errmsg), '') "
+                             "from vex_job"),
+                  c.job);
+    }
+    // Called by the host itself, the queuing procedure takes a wide symbol too.
+    db_.Exec("delete from vex_job");
+    EXPECT_NO_THROW(db_.Exec("execute procedure prc_vex_dokinsert('WZ 123456/2026/ODDZIAL', 1)"));
+    EXPECT_EQ(db_.Scalar("select dokument || '|' || status from vex_job"), "WZ 123456/|ejsError");
+}
+
 TEST_F(InstallPatchesTest, RecordsOneToTenGetTheLaterScriptsOnly) {
     const auto& all = EmbeddedResources();
     ASSERT_TRUE(Install({all.begin(), all.begin() + 10}));

@@ -88,19 +88,31 @@ bool ConnectsNow(int fd, const sockaddr_in& address) {
     return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
+std::vector<std::pair<int, int>> SamePorts(const std::vector<int>& ports) {
+    std::vector<std::pair<int, int>> pairs;
+    for (const int port : ports) {
+        pairs.emplace_back(port, port);
+    }
+    return pairs;
+}
+
 struct Pair {
     Fd client;
     Fd server;
+};
+
+// One listening port and where its connections go.
+struct Route {
+    sockaddr_in listenAddress{};
+    sockaddr_in target{};
+    Fd listener;
 };
 
 }  // namespace
 
 struct TcpProxy::Impl {
     std::string host;
-    int port = 0;
-    sockaddr_in listenAddress{};
-    sockaddr_in target{};
-    Fd listener;
+    std::vector<Route> routes;
     Fd control{::eventfd(0, EFD_CLOEXEC)};
     std::vector<Pair> pairs;
     std::vector<Fd> fillers;  // connections that keep a black hole's queue full
@@ -117,7 +129,9 @@ struct TcpProxy::Impl {
         for (;;) {
             std::vector<pollfd> watched{{control.fd, POLLIN, 0}};
             if (mode == Mode::Forward) {
-                watched.push_back({listener.fd, POLLIN, 0});
+                for (const Route& route : routes) {
+                    watched.push_back({route.listener.fd, POLLIN, 0});
+                }
                 for (const Pair& pair : pairs) {
                     watched.push_back({pair.client.fd, POLLIN, 0});
                     watched.push_back({pair.server.fd, POLLIN, 0});
@@ -134,15 +148,21 @@ struct TcpProxy::Impl {
                 }
                 continue;
             }
-            // Only the pairs polled above: one accepted below has no entry yet.
-            const std::size_t polled = watched.size() > 2 ? (watched.size() - 2) / 2 : 0;
-            if (watched.size() > 1 && watched[1].revents != 0) {
-                Accept();
+            if (mode != Mode::Forward) {
+                continue;
+            }
+            // Pairs accepted below were not polled: they come after these.
+            const std::size_t polled = pairs.size();
+            for (std::size_t r = 0; r < routes.size(); ++r) {
+                if (watched[1 + r].revents != 0) {
+                    Accept(routes[r]);
+                }
             }
             // Back to front: a closed pair is erased without moving those not yet seen.
+            const std::size_t first = 1 + routes.size();
             for (std::size_t i = polled; i-- > 0;) {
-                const short fromClient = watched[2 + 2 * i].revents;
-                const short fromServer = watched[3 + 2 * i].revents;
+                const short fromClient = watched[first + 2 * i].revents;
+                const short fromServer = watched[first + 1 + 2 * i].revents;
                 if ((fromClient && !Carry(pairs[i].client.fd, pairs[i].server.fd)) ||
                     (fromServer && !Carry(pairs[i].server.fd, pairs[i].client.fd))) {
                     pairs.erase(pairs.begin() + static_cast<long>(i));
@@ -151,13 +171,13 @@ struct TcpProxy::Impl {
         }
     }
 
-    void Accept() {
-        Fd client(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
+    void Accept(Route& route) {
+        Fd client(::accept4(route.listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (client.fd < 0) {
             return;
         }
         ++accepted;
-        Fd server = Connect(target);
+        Fd server = Connect(route.target);
         if (server.fd >= 0) {
             pairs.push_back({std::move(client), std::move(server)});
         }
@@ -201,48 +221,57 @@ struct TcpProxy::Impl {
     }
 
     void Leave() {
-        if (mode == Mode::BlackHole) {
-            // Whatever waits in the queue (the fillers, or a connection that
-            // slipped in before it was full) is let go.
-            fillers.clear();
+        if (mode != Mode::BlackHole) {
+            return;
+        }
+        // Whatever waits in the queues (the fillers, or a connection that
+        // slipped in before a queue was full) is let go.
+        fillers.clear();
+        for (Route& route : routes) {
             for (;;) {
-                pollfd entry{listener.fd, POLLIN, 0};
+                pollfd entry{route.listener.fd, POLLIN, 0};
                 if (::poll(&entry, 1, 0) != 1) {
                     break;
                 }
-                Fd queued(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
+                Fd queued(::accept4(route.listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
                 if (queued.fd < 0) {
                     break;
                 }
             }
-            ::listen(listener.fd, 128);
+            ::listen(route.listener.fd, 128);
         }
     }
 
     void Enter(Mode next) {
         switch (next) {
             case Mode::Forward:
-                if (listener.fd < 0) {
-                    listener = Listen(listenAddress, 128);
+                for (Route& route : routes) {
+                    if (route.listener.fd < 0) {
+                        route.listener = Listen(route.listenAddress, 128);
+                    }
                 }
                 break;
             case Mode::Drop:
                 pairs.clear();
-                listener.Reset();  // refused from now on
+                for (Route& route : routes) {
+                    route.listener.Reset();  // refused from now on
+                }
                 break;
             case Mode::BlackHole:
-                if (listener.fd < 0) {
-                    listener = Listen(listenAddress, 0);
-                }
-                // With the accept queue full the kernel drops new SYNs, so a
-                // connect times out as behind a router that drops packets.
-                ::listen(listener.fd, 0);
-                for (int i = 0; i < 8; ++i) {
-                    Fd filler(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-                    const bool connected = ConnectsNow(filler.fd, listenAddress);
-                    fillers.push_back(std::move(filler));
-                    if (!connected) {
-                        break;
+                for (Route& route : routes) {
+                    if (route.listener.fd < 0) {
+                        route.listener = Listen(route.listenAddress, 0);
+                    }
+                    // With the accept queue full the kernel drops new SYNs, so a
+                    // connect times out as behind a router that drops packets.
+                    ::listen(route.listener.fd, 0);
+                    for (int i = 0; i < 8; ++i) {
+                        Fd filler(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+                        const bool connected = ConnectsNow(filler.fd, route.listenAddress);
+                        fillers.push_back(std::move(filler));
+                        if (!connected) {
+                            break;
+                        }
                     }
                 }
                 break;
@@ -252,20 +281,32 @@ struct TcpProxy::Impl {
 
 TcpProxy::TcpProxy(const std::string& listenHost, int listenPort, const std::string& targetHost,
                    int targetPort)
+    : TcpProxy(listenHost, std::vector<std::pair<int, int>>{{listenPort, targetPort}}, targetHost) {
+}
+
+TcpProxy::TcpProxy(const std::string& listenHost, const std::vector<int>& ports,
+                   const std::string& targetHost)
+    : TcpProxy(listenHost, SamePorts(ports), targetHost) {}
+
+TcpProxy::TcpProxy(const std::string& listenHost, const std::vector<std::pair<int, int>>& ports,
+                   const std::string& targetHost)
     : impl_(std::make_unique<Impl>()) {
     impl_->host = listenHost;
-    impl_->listenAddress = Address(listenHost, listenPort);
-    impl_->target = Address(targetHost, targetPort);
-    impl_->listener = Listen(impl_->listenAddress, 128);
-    if (impl_->listener.fd < 0) {
-        throw std::runtime_error("TcpProxy: cannot listen on " + listenHost + ":" +
-                                 std::to_string(listenPort));
+    for (const auto& [listenPort, targetPort] : ports) {
+        Route route;
+        route.listenAddress = Address(listenHost, listenPort);
+        route.target = Address(targetHost, targetPort);
+        route.listener = Listen(route.listenAddress, 128);
+        if (route.listener.fd < 0) {
+            throw std::runtime_error("TcpProxy: cannot listen on " + listenHost + ":" +
+                                     std::to_string(listenPort));
+        }
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(route.listener.fd, reinterpret_cast<sockaddr*>(&bound), &length);
+        route.listenAddress.sin_port = bound.sin_port;
+        impl_->routes.push_back(std::move(route));
     }
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(impl_->listener.fd, reinterpret_cast<sockaddr*>(&bound), &length);
-    impl_->port = ntohs(bound.sin_port);
-    impl_->listenAddress.sin_port = bound.sin_port;
     impl_->thread = std::thread([this] { impl_->Run(); });
 }
 
@@ -280,10 +321,11 @@ TcpProxy::~TcpProxy() {
 }
 
 std::unique_ptr<TcpProxy> TcpProxy::ForFirebird() {
-    for (int last = 2; last < 250; ++last) {
+    // Other tests take 127.0.0.2, .3 and .77 for hosts where nothing listens.
+    for (int last = 100; last < 250; ++last) {
         const std::string host = "127.0.0." + std::to_string(last);
         try {
-            return std::make_unique<TcpProxy>(host, 3050, "127.0.0.1", 3050);
+            return std::make_unique<TcpProxy>(host, std::vector<int>{3050}, "127.0.0.1");
         } catch (const std::runtime_error&) {
             // Taken by a proxy of another test running beside this one.
         }
@@ -296,7 +338,7 @@ const std::string& TcpProxy::Host() const {
 }
 
 int TcpProxy::Port() const {
-    return impl_->port;
+    return ntohs(impl_->routes.front().listenAddress.sin_port);
 }
 
 void TcpProxy::SetMode(Mode mode) {

@@ -17,6 +17,8 @@ SmtpPeer::SmtpPeer(const SmtpPeerOptions& options) {
     if (options.noEhlo)
         args.push_back("--no-ehlo");
     args.push_back("--tls=" + options.tls);
+    if (options.greetingDelay > 0)
+        args.push_back("--greeting-delay=" + std::to_string(options.greetingDelay));
     if (!options.cert.empty())
         args.insert(args.end(), {"--cert=" + options.cert, "--key=" + options.key});
     process_ = std::make_unique<PeerProcess>("smtp_peer.py", args);

@@ -17,9 +17,12 @@ struct SmtpPeerOptions {
     int refuseCode = 550;                         // a 4xx code asks to try again later
     int port = 0;                                 // 0: a free port
     bool noEhlo = false;                          // EHLO answered with 502 (HELO fallback)
-    std::string tls = "none";                     // "starttls": offers STARTTLS; "implicit": SMTPS
-    std::string cert{};                           // PEM chain and key for tls
+    // "starttls": offers STARTTLS; "implicit": SMTPS; "starttls-broken": offers
+    // STARTTLS and answers the handshake with plain text
+    std::string tls = "none";
+    std::string cert{};  // PEM chain and key for tls
     std::string key{};
+    double greetingDelay = 0;  // seconds before each connection's greeting
 };
 
 struct ReceivedMail {

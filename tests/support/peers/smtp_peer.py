@@ -8,6 +8,9 @@ mail_from, rcpt_to (repeated), auth_mechanism, auth_user, auth_password).
 Every command seen is appended to --dir/commands.log, one line each; those
 that came inside TLS also to --dir/tls.log. With --tls starttls the server
 offers STARTTLS, with --tls implicit it speaks TLS from the first byte (SMTPS);
+with --tls starttls-broken it offers STARTTLS, accepts it and then answers the
+client's handshake with plain text, as a broken TLS set-up does (a later
+plain connection is served as usual); --greeting-delay holds the greeting back;
 --cert and --key give its certificate chain and key (PEM). The .env file then
 also says auth_tls=1 when the login came inside TLS.
 """
@@ -35,7 +38,10 @@ def parse_args():
                    help="reply code for a refused recipient (4xx: try again later)")
     p.add_argument("--port", type=int, default=0, help="port to listen on; 0: a free one")
     p.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
-    p.add_argument("--tls", choices=("none", "starttls", "implicit"), default="none")
+    p.add_argument("--tls", choices=("none", "starttls", "starttls-broken", "implicit"),
+                   default="none")
+    p.add_argument("--greeting-delay", type=float, default=0,
+                   help="seconds before the greeting of each connection")
     p.add_argument("--cert", default="", help="certificate chain (PEM) for --tls")
     p.add_argument("--key", default="", help="private key (PEM) for --tls")
     p.add_argument("--exit-on-stdin-eof", action="store_true",
@@ -115,6 +121,35 @@ class Recorder:
         return AuthResult(success=ok, handled=False)
 
 
+class PeerSMTP(SMTP):
+    """aiosmtpd's server with the faults a test asks for."""
+
+    def __init__(self, *args, broken_tls=False, greeting_delay=0, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.zz_broken_tls = broken_tls
+        self.zz_greeting_delay = greeting_delay
+        self.zz_greeted = False
+
+    async def push(self, status):
+        if not self.zz_greeted:
+            self.zz_greeted = True
+            if self.zz_greeting_delay > 0:
+                await asyncio.sleep(self.zz_greeting_delay)
+        await super().push(status)
+
+    async def smtp_STARTTLS(self, arg):
+        if not self.zz_broken_tls:
+            return await super().smtp_STARTTLS(arg)
+        self.event_handler.log("STARTTLS (broken)")
+        await self.push("220 Ready to start TLS")
+        # Plain text where the answer to the client's first handshake record
+        # should be (sent after it: a client refuses data that comes early).
+        await self._reader.read(5)
+        self._writer.write(b"This is not TLS at all\r\n")
+        await self._writer.drain()
+        self.transport.close()
+
+
 def over_tls(server):
     """True once the connection is inside TLS (STARTTLS done, or SMTPS)."""
     transport = getattr(server, "transport", None)
@@ -148,13 +183,18 @@ async def main():
     exclude = [m for m in ("LOGIN", "PLAIN") if m not in offered]
     loop = asyncio.get_running_loop()
 
-    context = tls_context(args) if args.tls != "none" else None
+    context = tls_context(args) if args.tls in ("starttls", "implicit") else None
+    broken = args.tls == "starttls-broken"
+    if broken:
+        # A context only to make aiosmtpd offer STARTTLS; it is never used.
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 
     def factory():
-        return SMTP(recorder, hostname="zz-smtp-peer", auth_require_tls=False,
-                    auth_exclude_mechanism=exclude, authenticator=recorder.authenticate,
-                    tls_context=context if args.tls == "starttls" else None,
-                    loop=loop)
+        return PeerSMTP(recorder, hostname="zz-smtp-peer", auth_require_tls=False,
+                        auth_exclude_mechanism=exclude, authenticator=recorder.authenticate,
+                        tls_context=context if args.tls in ("starttls", "starttls-broken")
+                        else None,
+                        loop=loop, broken_tls=broken, greeting_delay=args.greeting_delay)
 
     server = await loop.create_server(factory, host="127.0.0.1", port=args.port,
                                       reuse_address=True,
