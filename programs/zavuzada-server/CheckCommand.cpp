@@ -134,8 +134,7 @@ int CheckCommand() {
     // The line tells what the attempt gave, so it is made after it.
     const bool connected = adapter.Connect();
     if (!Report(connected, "połączenie z bazą danych",
-                connected ? config.databaseip + ":" + config.databaseloc
-                          : "brak połączenia (przyczyna w dzienniku powyżej)")) {
+                connected ? "połączono" : "brak połączenia (przyczyna w dzienniku powyżej)")) {
         return 1;
     }
     std::vector<CheckedModule> modules;

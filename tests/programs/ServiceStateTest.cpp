@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,36 @@ TEST_F(ServiceStateTest, EveryStateOfTheServerIsToldToTheServiceManager) {
     EXPECT_EQ(notify.State(), "Zatrzymywanie serwera: kończę zadania w toku");
     second.Signal(SIGTERM);
     EXPECT_EQ(second.Wait(60s), std::optional<int>(0)) << second.Output();
+}
+
+// A reload (SIGHUP) takes settings that work and refuses others with one
+// error row: the server goes on with the settings it has.
+TEST_F(ServiceStateTest, AReloadKeepsTheSettingsWhenTheNewOnesCannotWork) {
+    WriteConfig(Home(), ValuesFor(*db_, smtp_->Port()));
+    AddModule("job.php");
+    ServerProcess server(Home(), "reload");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return server.Output().find("[Stan] Oczekiwanie na zadania") != std::string::npos; },
+        30s))
+        << server.Output();
+    std::ofstream(Home() + "config.ini") << "[config]\r\n";
+    server.Signal(SIGHUP);
+    const std::string refused = "zavuzada-server Błędne ustawienia w " + Home() +
+                                "config.ini: brak databaseip, databaseloc, login, pass; "
+                                "obowiązują dotychczasowe ustawienia";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto rows = ErrorRows(server.Output());
+            return std::find(rows.begin(), rows.end(), refused) != rows.end();
+        },
+        30s))
+        << server.Output();
+    QueueJobs(1);
+    EXPECT_TRUE(
+        WaitUntil([&] { return db_->Scalar("select max(status) from vex_job") == "ejsSent"; }, 30s))
+        << server.Output();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(60s), std::optional<int>(0)) << server.Output();
 }
 
 }  // namespace
