@@ -122,13 +122,7 @@ TEST_F(LoginCheckTest, SmtpLoginGoesAsFarAsDeliveryLogsIn) {
 TEST_F(LoginCheckTest, ModuleServerIsCheckedWithTheModuleLogin) {
     test::SmtpPeer peer({.auth = "LOGIN", .user = kUser, .password = kPassword});
     auto info = NewInfo("/nonexistent/");
-    TJobInfo& job = info->JobInfo;
-    job.SmtpDedicated = 1;
-    SetField(job.SmtpHost, "127.0.0.1");
-    job.SmtpPort = peer.Port();
-    SetField(job.SmtpEmail, "modul@firma.pl");
-    SetField(job.SmtpUser, kUser);
-    SetField(job.SmtpPass, kPassword);
+    UseModuleServer(info->JobInfo, peer.Port(), kUser, kPassword);
     TExportSenderMail sender(Globals(ClosedPort(), ""));
     sender.PrepareMessage(*info, {TlsLevel::None, TlsLevel::None});
     EXPECT_EQ(test::ErrorOf([&] { sender.CheckLogin(); }), "(no error)");

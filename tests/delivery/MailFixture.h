@@ -73,6 +73,17 @@ inline int ClosedPort() {
     return probe.Port();  // closed again when probe goes
 }
 
+// The job's module sends through a mail server of its own on 127.0.0.1.
+inline void UseModuleServer(TJobInfo& job, int port, const std::string& user,
+                            const std::string& password) {
+    job.SmtpDedicated = 1;
+    SetField(job.SmtpHost, "127.0.0.1");
+    job.SmtpPort = port;
+    SetField(job.SmtpEmail, "modul@firma.pl");
+    SetField(job.SmtpUser, user);
+    SetField(job.SmtpPass, password);
+}
+
 inline ConfigValues Globals(int port, const std::string& from = "biuro@firma.pl",
                             const std::string& user = "", const std::string& password = "") {
     ConfigValues v;

@@ -113,13 +113,7 @@ protected:
         globals.cafile = c.trustCa ? Certificates().CaFile() : "";
         ModuleTls module;
         if (dedicated) {
-            TJobInfo& job = info_->JobInfo;
-            job.SmtpDedicated = 1;
-            SetField(job.SmtpHost, "127.0.0.1");
-            job.SmtpPort = peer.Port();
-            SetField(job.SmtpEmail, "modul@firma.pl");
-            SetField(job.SmtpUser, kUser);
-            SetField(job.SmtpPass, kPassword);
+            UseModuleServer(info_->JobInfo, peer.Port(), kUser, kPassword);
             globals.smtpport = ClosedPort();
             globals.smtptls = TlsLevel::None;
             module.smtp = c.level;

@@ -58,11 +58,7 @@ protected:
 };
 
 TEST_F(DatabaseLinkTest, CutOrBlackHoledLinkIsReportedStopIsServedAndEveryJobEndsDelivered) {
-    const std::string marker = Home() + "generating";
-    std::ofstream(Home() + "plugins/slow.php")
-        << "<?php\nfile_put_contents('" << marker
-        << "', 'x');\nsleep(2);\nfile_put_contents($_SERVER['GenerateInfo_Dir'] . 'a.txt', "
-           "'tekst');\n";
+    const std::string marker = WriteSlowScript();
     struct Case {
         const char* what;
         Mode cut;

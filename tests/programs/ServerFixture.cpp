@@ -84,6 +84,15 @@ void ServerFixture::AddModule(const std::string& plugName, int kon, const std::s
         "'Dokument <DOKSYMBOL>', 'W załączeniu dokument.')");
 }
 
+std::string ServerFixture::WriteSlowScript() {
+    const std::string marker = Home() + "generating";
+    std::ofstream(Home() + "plugins/slow.php")
+        << "<?php\nfile_put_contents('" << marker
+        << "', 'x');\nsleep(2);\nfile_put_contents($_SERVER['GenerateInfo_Dir'] . 'a.txt', "
+           "'tekst');\n";
+    return marker;
+}
+
 void ServerFixture::QueueJobs(int count) {
     for (int i = 0; i < count; ++i) {
         db_->Exec("execute procedure prc_vex_dokinsert('WZ 1/2026', 1)");

@@ -40,6 +40,9 @@ protected:
     static void PointAt(const std::string& databaseip);
 
     void AddModule(const std::string& plugName, int kon = 1, const std::string& mask = "WZ");
+    // plugins/slow.php: a script that makes the file it returns, then takes
+    // 2 s before it writes its document (a job caught while it generates).
+    static std::string WriteSlowScript();
     void QueueJobs(int count);
     std::int64_t Waiting();
     // Mails since the test began, by the job number of their attachment.

@@ -30,11 +30,7 @@ class ServerTest : public ServerFixture {};
 // systemctl stop sends SIGTERM to the server; Ctrl+C in a terminal or
 // KillMode=control-group reaches its whole process group.
 TEST_F(ServerTest, StopDuringGenerationDeliversTheJobOnceAndExitsZero) {
-    const std::string marker = Home() + "generating";
-    std::ofstream(Home() + "plugins/slow.php")
-        << "<?php\nfile_put_contents('" << marker
-        << "', 'x');\nsleep(2);\nfile_put_contents($_SERVER['GenerateInfo_Dir'] . 'a.txt', "
-           "'tekst');\n";
+    const std::string marker = WriteSlowScript();
     AddModule("slow.php");
     for (const bool wholeGroup : {false, true}) {
         SCOPED_TRACE(wholeGroup ? "SIGTERM to the group" : "SIGTERM to the server");

@@ -104,11 +104,7 @@ TEST_F(ServiceStateTest, EveryStateOfTheServerIsToldToTheServiceManager) {
     PointAt(proxy_->Host());
     proxy_->SetMode(TcpProxy::Mode::Drop);
     const std::string database = proxy_->Host() + ":" + db_->Path();
-    const std::string marker = Home() + "generating";
-    std::ofstream(Home() + "plugins/slow.php")
-        << "<?php\nfile_put_contents('" << marker
-        << "', 'x');\nsleep(2);\nfile_put_contents($_SERVER['GenerateInfo_Dir'] . 'a.txt', "
-           "'tekst');\n";
+    const std::string marker = WriteSlowScript();
     AddModule("slow.php");
 
     // Started, but the database does not answer yet.
