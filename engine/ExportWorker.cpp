@@ -285,7 +285,9 @@ struct TExportWorker::Impl {
         auto loaded = std::make_unique<TExportJob>(entry.jobId);
         loaded->Load();
         if (loaded->LostDatabase()) {
-            return false;  // its row stays as it is for a poll once the database answers
+            // Its row stays as it is for a poll once the database answers.
+            loaded->RemoveWorkingFiles();
+            return false;
         }
         auto job = std::make_unique<WorkerJob>(std::move(loaded), entry.destination);
         if (job->Job().State() == ejsDone) {
