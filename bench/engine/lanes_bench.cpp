@@ -171,6 +171,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a file
     const int jobs = argc > 1 ? std::atoi(argv[1]) : 200;
     const int backlog = argc > 2 ? std::atoi(argv[2]) : 10000;
 
