@@ -1,6 +1,7 @@
 // Reliability run: the documents queued for three partners, each with an
-// SMTP server of its own that answers a message after 100 ms, so that the
-// server's lanes deliver side by side while it generates; zavuzada-server
+// SMTP server of its own, answering a message at once, after 30 ms and after
+// 60 ms: the server generates the first partner's jobs while the others'
+// wait for their lanes and the lanes deliver side by side; zavuzada-server
 // killed with SIGKILL at random moments spread over the whole run and
 // started again. Afterwards every job must be ejsSent, or ejsError with a
 // reason, and every document must have reached its partner at least once; a
@@ -144,6 +145,7 @@ std::string CountByState(const Statuses& statuses) {
 // zadanie nr 13; wysyłam dokumenty zadań nr 12, 15") and the job states
 // read after it.
 struct Phase {
+    std::string status;  // the last status line; empty when none
     std::optional<int> generating;
     std::set<int> delivering;  // the mails may be out, ejsSent not written
     int waiting = 0;           // generated (ejsDone), not being delivered
@@ -166,7 +168,10 @@ struct Phase {
             }
             add("delivery in " + std::to_string(delivering.size()) + " lane(s) (" + jobs + ")");
         }
-        return text.empty() ? "start (no job step yet)" : text;
+        if (!text.empty()) {
+            return text;
+        }
+        return status.empty() ? "start (no job step yet)" : "no job step (\"" + status + "\")";
     }
 };
 
@@ -182,11 +187,12 @@ std::vector<int> Numbers(const std::string& text) {
 Phase PhaseAt(const std::vector<std::string>& lines, const Statuses& after) {
     Phase phase;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        const std::size_t status = line->find("[Stan] ");
-        if (status == std::string::npos) {
+        const std::size_t at = line->find("[Stan] ");
+        if (at == std::string::npos) {
             continue;
         }
-        const std::string text = line->substr(status + 7);
+        const std::string text = line->substr(at + 7);
+        phase.status = text;
         const std::size_t making = text.find("Wykonuję zadanie nr ");
         const std::size_t sending = text.find("ysyłam dokumenty zada");
         if (making != std::string::npos) {
@@ -207,13 +213,14 @@ Phase PhaseAt(const std::vector<std::string>& lines, const Statuses& after) {
 
 constexpr int kPartners = 3;
 
-// The partners' SMTP servers, each answering a message after 100 ms.
+// The partners' SMTP servers, answering a message at once, after 30 ms and
+// after 60 ms.
 class Partners {
 public:
     Partners() {
         for (int k = 0; k < kPartners; ++k) {
-            servers_.push_back(
-                std::make_unique<zz::test::SmtpPeer>(zz::test::SmtpPeerOptions{.replyDelay = 0.1}));
+            servers_.push_back(std::make_unique<zz::test::SmtpPeer>(
+                zz::test::SmtpPeerOptions{.replyDelay = 0.03 * k}));
         }
     }
     const zz::test::SmtpPeer& Server(int k) const { return *servers_[k]; }
@@ -408,8 +415,8 @@ int main(int argc, char** argv) {
     zz::AppConfig().SaveConfig("config.ini");  // the server reads it
     QueueDocuments(db, partners, documents);
     std::printf(
-        "server: %s\nqueued: %lld jobs for %d partners, each server answering after "
-        "100 ms; %d delivery lanes\n",
+        "server: %s\nqueued: %lld jobs for %d partners, their servers answering at once, "
+        "after 30 ms and after 60 ms; %d delivery lanes\n",
         ZZ_WORKER_PROGRAM, static_cast<long long>(db.ScalarInt("select count(*) from vex_job")),
         kPartners, values.deliverylanes);
 
@@ -427,6 +434,10 @@ int main(int argc, char** argv) {
     int inFlight = 0;
     int generating = 0, waiting = 0, severalLanes = 0;
     for (int k = 0; k < kills; ++k) {
+        if (Waiting(db) == 0) {
+            std::printf("every job was sent before kill %d\n", k + 1);
+            break;
+        }
         const double run = cost.RunFor(Count(db, "ejsIdle"), Count(db, "ejsDone"));
         const double pause = std::uniform_real_distribution<double>(0.0, run)(random);
         const std::string log = home.Path() + "run" + std::to_string(k + 1) + ".log";
