@@ -114,25 +114,30 @@ private:
     int failing_;
 };
 
-TEST(LaneParts, OneDeliveryAtATimeGoesInJobOrderAndAFailedWriteBackStopsTheLanes) {
+TEST(LaneParts, OneDeliveryAtATimeGoesInJobOrderUntilAStopALostLeaseOrAFailedWriteBack) {
     struct Case {
         const char* what;
-        int failing;
+        bool stop;
+        bool mayStart;  // the worker holds the lease
+        int failing;    // the job whose write-back fails
         std::vector<int> delivered;
         std::vector<int> left;
+        bool halted;
     };
     const Case cases[] = {
-        {"all written", 0, {1, 2, 3, 4, 5}, {}},
-        {"write-back of 2 failed", 2, {1, 2}, {2, 3, 4, 5}},
+        {"all written", false, true, 0, {1, 2, 3, 4, 5}, {}, false},
+        {"write-back of 2 failed", false, true, 2, {1, 2}, {2, 3, 4, 5}, true},
+        {"lease not held", false, false, 0, {}, {1, 2, 3, 4, 5}, true},
+        {"stop", true, true, 0, {}, {1, 2, 3, 4, 5}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop{c.stop};
         StatusBoard board;
         std::vector<int> order;
         std::mutex lock;
         DeliveryLanes lanes(
-            1, stop, [] { return true; }, board);
+            1, stop, [&c] { return c.mayStart; }, board);
         // Handed while the first is delivered: then the lane whose first job
         // has the lowest number goes next.
         {
@@ -148,7 +153,7 @@ TEST(LaneParts, OneDeliveryAtATimeGoesInJobOrderAndAFailedWriteBackStopsTheLanes
         }
         EXPECT_EQ(order, c.delivered);
         EXPECT_EQ(left, c.left);
-        EXPECT_EQ(lanes.Halted(), c.failing != 0);
+        EXPECT_EQ(lanes.Halted(), c.halted);
     }
 }
 
