@@ -1,5 +1,6 @@
 #include "config/Config.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -61,6 +62,11 @@ void TConfig::LoadConfig(const std::string& fileName) {
         if (v.generatortimeout < 0) {
             v.generatortimeout = kDefaultGeneratorTimeout;
         }
+        v.deliverylanes = ini.ReadInteger(kSection, "deliverylanes", kDefaultDeliveryLanes);
+        if (v.deliverylanes < 1) {
+            v.deliverylanes = kDefaultDeliveryLanes;
+        }
+        v.deliverylanes = std::min(v.deliverylanes, kMaxDeliveryLanes);
         const std::string smtptls = text("smtptls", TlsLevelName(kSmtpTlsDefault));
         v.smtptls = StoredTlsLevel(smtptls);
         v.cafile = Trim(text("cafile", ""));

@@ -1,6 +1,7 @@
 #pragma once
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
-// switch, global SMTP, and the time limit of a generator run.
+// switch, global SMTP, the time limit of a generator run and the number of
+// delivery lanes.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 namespace zz {
 
 inline constexpr int kDefaultGeneratorTimeout = 600;
+inline constexpr int kDefaultDeliveryLanes = 4;
+inline constexpr int kMaxDeliveryLanes = 64;
 
 struct ConfigValues {
     std::string databaseip;
@@ -30,6 +33,10 @@ struct ConfigValues {
     // means no limit. Read only: an administrator's setting, kept in the file
     // as written.
     int generatortimeout = kDefaultGeneratorTimeout;
+    // How many destinations are delivered to at once (1: one delivery at a
+    // time). Read only, like generatortimeout; anything below 1 counts as the
+    // default, anything above kMaxDeliveryLanes as that.
+    int deliverylanes = kDefaultDeliveryLanes;
 };
 
 class TConfig {

@@ -150,14 +150,14 @@ void TExportJob::Step() {
     try {
         switch (JobState_) {
             case ejsIdle:
-                SetStatusText("Wykonuję zadanie nr " + std::to_string(JobId_));
+                ShowStatus("Wykonuję zadanie nr " + std::to_string(JobId_));
                 GenerateDocuments();
                 AppendFooter();
                 JobState_ = ejsDone;
                 LogOk(done);
                 break;
             case ejsDone:
-                SetStatusText("Wysyłam dokumenty zadania nr " + std::to_string(JobId_));
+                ShowStatus("Wysyłam dokumenty zadania nr " + std::to_string(JobId_));
                 if (!HasDocuments()) {
                     // Left in ejsDone by an earlier run, or the folder was removed
                     // since: the documents are made again before delivery.
@@ -209,6 +209,29 @@ bool TExportJob::ScheduleRetry(const std::exception& failure) {
         // Without its documents kept the job would be generated anew: it ends here.
         LogError("TExportJob", e.what());
         return false;
+    }
+}
+
+void TExportJob::ShowStatus(const std::string& text) const {
+    if (OwnStatusText_) {
+        SetStatusText(text);
+    }
+}
+
+void TExportJob::RemoveWorkingFiles() {
+    try {
+        const std::string tmp = GetTmpDir();
+        if (Dir().size() > tmp.size() && Dir().compare(0, tmp.size(), tmp) == 0 &&
+            IsFolder(Dir())) {
+            DeleteTree(Dir());
+        }
+        if (!record_->ExchangeDbf().empty()) {
+            // One that stays goes with the temporary folder at the end of the cycle.
+            std::error_code ignored;
+            std::filesystem::remove(record_->ExchangeDbf(), ignored);
+        }
+    } catch (const std::exception& e) {
+        LogError("TExportJob", e.what());
     }
 }
 

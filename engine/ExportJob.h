@@ -50,9 +50,18 @@ public:
     const std::string& ErrMsg() const { return ErrMsg_; }
     const std::string& Dir() const;
 
+    // The step's status text ("Wykonuję zadanie nr ...", "Wysyłam dokumenty
+    // zadania nr ...") is left to the caller, who shows several jobs at once.
+    void LeaveStatusText() { OwnStatusText_ = false; }
+    // Removes the working folder, when it lies in the temporary folder, and
+    // the exchange file: the job has left the worker's hands. Never throws;
+    // logs a failure.
+    void RemoveWorkingFiles();
+
 private:
     bool Load(bool anyState);
     bool HasDocuments() const;  // the working folder exists and holds a file
+    void ShowStatus(const std::string& text) const;
     bool DatabaseAnswers();
     void Step();
     void GenerateDocuments();
@@ -76,6 +85,7 @@ private:
     bool KeptDocuments_ = false;  // Dir is the kept folder of an earlier attempt: packed already
     bool LostDatabase_ = false;
     bool WriteBackPending_ = false;
+    bool OwnStatusText_ = true;
     std::unique_ptr<GenerationRecord> record_;
 };
 

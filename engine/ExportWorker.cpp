@@ -4,11 +4,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include "base/Error.h"
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
+#include "config/Config.h"
 #include "db/DbAdapter.h"
 #include "db/FbEventListener.h"
 #include "db/OperationDeadline.h"
@@ -17,14 +19,33 @@
 #include "engine/JobTable.h"
 #include "engine/RetryFolder.h"
 #include "engine/WakeUpEvent.h"
+#include "engine/WorkerJob.h"
 #include "engine/WorkerLease.h"
+#include "engine/lanes/DeliveryLanes.h"
+#include "engine/lanes/GenerationQueue.h"
+#include "engine/lanes/StatusBoard.h"
 
 namespace zz {
+
+namespace {
+
+// How long the worker waits at most for a lane to make room before it looks
+// for wake-ups again.
+constexpr std::chrono::milliseconds kLaneWait{100};
+
+// Every job the worker hands to its lanes is a WorkerJob.
+std::unique_ptr<WorkerJob> Own(std::unique_ptr<LaneJob> job) {
+    return std::unique_ptr<WorkerJob>(static_cast<WorkerJob*>(job.release()));
+}
+
+}  // namespace
 
 struct TExportWorker::Impl {
     TExportWorker& owner;
     WakeUpEvent JobListEvent{WakeUpEvent::Name()};
-    std::deque<std::unique_ptr<TExportJob>> JobList;
+    // Jobs kept across cycles: their state waits to be written back, or they
+    // were generated and wait for delivery when a cycle lost its database.
+    std::deque<std::unique_ptr<WorkerJob>> JobList;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> finished{false};
     std::mutex endLock;
@@ -49,6 +70,7 @@ struct TExportWorker::Impl {
             }
             JobListEvent.Wait(std::chrono::milliseconds(owner.PollIntervalMs), stopRequested);
         }
+        JobList.clear();
         listener.reset();
         lease.reset();  // a standby elsewhere takes over at once
         {
@@ -74,8 +96,8 @@ struct TExportWorker::Impl {
                 }
                 // States the database did not take go first; nothing else
                 // starts before they are written.
-                if (WritePending() && PollJobs(*adapter)) {
-                    ProcessJobs();
+                if (WritePending()) {
+                    RunJobs(*adapter);
                 }
             } else {
                 LogError("TExportWorker", "Brak połączenia z bazą danych");
@@ -130,40 +152,13 @@ struct TExportWorker::Impl {
     // while that still fails. Jobs that have ended leave the list then.
     bool WritePending() {
         for (auto& job : JobList) {
-            if (job->WriteBackPending() && !job->WriteStatus()) {
+            if (job->Job().WriteBackPending() && !job->Job().WriteStatus()) {
                 lease->Forget();
                 return false;
             }
         }
-        std::erase_if(JobList, [](const auto& job) { return !Continues(*job); });
+        std::erase_if(JobList, [](const auto& job) { return !Continues(job->Job()); });
         return true;
-    }
-
-    // False when a load found the database gone: no job step starts then.
-    bool PollJobs(TDbAdapter& adapter) {
-        if (!ListFolders(GetRetryDir(), "*").empty()) {
-            // Jobs deleted while they waited for another attempt leave their documents.
-            SweepKeptDocuments(SelectRetryingJobs(adapter.Query));
-        }
-        for (const int jobId : SelectWaitingJobs(adapter.Query)) {
-            if (Holds(jobId)) {
-                continue;  // already in hand since an earlier cycle
-            }
-            auto job = std::make_unique<TExportJob>(jobId);
-            job->Load();
-            if (job->LostDatabase()) {
-                // Its row stays as it is for a poll once the database answers.
-                lease->Forget();
-                return false;
-            }
-            JobList.push_back(std::move(job));
-        }
-        return true;
-    }
-
-    bool Holds(int jobId) const {
-        return std::any_of(JobList.begin(), JobList.end(),
-                           [jobId](const auto& job) { return job->JobId() == jobId; });
     }
 
     // A job that waits for another delivery attempt is let go: a poll after
@@ -172,39 +167,144 @@ struct TExportWorker::Impl {
         return job.State() == ejsIdle || (job.State() == ejsDone && !job.WaitsForRetry());
     }
 
-    void ProcessJobs() {
-        while (!JobList.empty()) {
-            if (!lease->Held()) {
-                // The lease could not be renewed in time: another worker may
-                // take over any moment, so no step starts here any more.
-                JobList.clear();
-                return;
+    // Generation on this thread, one job at a time in job order; delivery in
+    // the lanes of the destinations beside it. Ends when every job is
+    // delivered, or at a stop, a lost lease or a lost database.
+    void RunJobs(TDbAdapter& adapter) {
+        if (!ListFolders(GetRetryDir(), "*").empty()) {
+            // Jobs deleted while they waited for another attempt leave their documents.
+            SweepKeptDocuments(SelectRetryingJobs(adapter.Query));
+        }
+        GenerationQueue queue;
+        Poll(adapter, queue, {});
+        if (queue.Empty() && JobList.empty()) {
+            return;
+        }
+        StatusBoard board;
+        DeliveryLanes lanes(
+            AppConfig().Values().deliverylanes, stopRequested,
+            [this] { return lease->Held() && !stopRequested; }, board);
+        // Generated in an earlier cycle: they wait for their lanes only.
+        for (auto& job : JobList) {
+            const std::string destination = job->Destination();
+            lanes.Hand(destination, std::move(job));
+        }
+        JobList.clear();
+        const bool databaseLost = !Generate(queue, lanes, board);
+        if (databaseLost) {
+            lanes.Halt();
+        }
+        for (auto& job : lanes.Close([this] { Heartbeat(); })) {
+            JobList.push_back(Own(std::move(job)));
+        }
+        if (stopRequested || !lease->Held()) {
+            // At a stop generated jobs stay ejsDone for the next run; without
+            // the lease another worker may take over any moment.
+            JobList.clear();
+        } else if (databaseLost || lanes.Halted()) {
+            // The jobs keep their states, written back first when the
+            // database answers again; until then no step of any job starts,
+            // and the lease's hold no longer counts.
+            lease->Forget();
+        }
+    }
+
+    // False when the database went away: a load found it gone, a write-back
+    // failed (the job is kept), or a poll failed.
+    bool Generate(GenerationQueue& queue, DeliveryLanes& lanes, StatusBoard& board) {
+        auto nextPoll = std::chrono::steady_clock::now() + PollInterval();
+        while (!stopRequested && !lanes.Halted() && lease->Held()) {
+            const auto next =
+                queue.Take([&lanes](const std::string& to) { return lanes.Admits(to); });
+            if (next) {
+                Heartbeat();
+                if (!GenerateJob(*next, lanes, board)) {
+                    return false;
+                }
+                continue;
             }
-            if (stopRequested) {
-                // Jobs not begun stay ejsIdle in the table for the next run.
-                std::erase_if(JobList, [](const auto& job) { return job->State() == ejsIdle; });
-                if (JobList.empty()) {
-                    return;
+            if (queue.Empty() && lanes.Idle()) {
+                break;
+            }
+            lanes.WaitForChange(kLaneWait);
+            Heartbeat();
+            // Jobs queued meanwhile join those in hand without waiting for the lanes.
+            if (JobListEvent.TryWait() || std::chrono::steady_clock::now() >= nextPoll) {
+                nextPoll = std::chrono::steady_clock::now() + PollInterval();
+                if (!PollAgain(queue, lanes.Held())) {
+                    return false;
                 }
             }
-            Heartbeat();
-            // Taken off first: a job whose Process throws is dropped without a write-back
-            // and picked up again by a later poll.
-            std::unique_ptr<TExportJob> job = std::move(JobList.front());
-            JobList.pop_front();
-            job->Process();
-            if (!job->WriteStatus()) {
-                // The job keeps its state, written back first when the
-                // database answers again; until then no step of any job
-                // starts, and the lease's hold no longer counts.
-                lease->Forget();
-                JobList.push_front(std::move(job));
-                return;
-            }
-            if (Continues(*job)) {
-                JobList.push_back(std::move(job));
+        }
+        return true;
+    }
+
+    std::chrono::milliseconds PollInterval() const {
+        return std::chrono::milliseconds(owner.PollIntervalMs);
+    }
+
+    // Adds the waiting jobs not yet in hand to queue; inLanes is taken before
+    // the statement, so a job that left a lane since is no longer waiting in
+    // it. Throws the database's error.
+    void Poll(TDbAdapter& adapter, GenerationQueue& queue, const std::set<int>& inLanes) {
+        const ConfigValues globals = AppConfig().Values();
+        for (const WaitingJob& waiting : SelectWaitingJobs(adapter.Query)) {
+            if (!queue.Holds(waiting.jobId) && !inLanes.contains(waiting.jobId) &&
+                !Holds(waiting.jobId)) {
+                queue.Add(waiting.jobId,
+                          waiting.module ? DestinationKey(*waiting.module, globals) : "");
             }
         }
+    }
+
+    // A poll while the lanes work, on an attachment of its own; false when it failed.
+    bool PollAgain(GenerationQueue& queue, const std::set<int>& inLanes) {
+        try {
+            TDbAdapter adapter{ConfiguredDatabase()};
+            adapter.Silent = true;
+            if (!adapter.Connect()) {
+                throw Error("Brak połączenia z bazą danych");
+            }
+            Poll(adapter, queue, inLanes);
+            return true;
+        } catch (const std::exception& e) {
+            LogError("TExportWorker", e.what());
+            return false;
+        }
+    }
+
+    bool Holds(int jobId) const {
+        return std::any_of(JobList.begin(), JobList.end(),
+                           [jobId](const auto& job) { return job->JobId() == jobId; });
+    }
+
+    // Loads the job and, waiting for generation, generates it; a generated
+    // job goes to its destination's lane. False when the database went away.
+    bool GenerateJob(const GenerationQueue::Entry& entry, DeliveryLanes& lanes,
+                     StatusBoard& board) {
+        auto loaded = std::make_unique<TExportJob>(entry.jobId);
+        loaded->Load();
+        if (loaded->LostDatabase()) {
+            // Its row stays as it is for a poll once the database answers.
+            loaded->RemoveWorkingFiles();
+            return false;
+        }
+        auto job = std::make_unique<WorkerJob>(std::move(loaded), entry.destination);
+        if (job->Job().State() == ejsDone) {
+            lanes.Hand(entry.destination, std::move(job));  // generated in an earlier run
+            return true;
+        }
+        board.GenerationBegins(entry.jobId);
+        const bool written = job->Step();
+        board.GenerationEnds();
+        if (!written) {
+            JobList.push_back(std::move(job));  // its state is written first next time
+            return false;
+        }
+        if (Continues(job->Job()) && !stopRequested) {
+            lanes.Hand(entry.destination, std::move(job));
+        }
+        return true;
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // The background thread that polls VEX_JOB and carries every waiting job to
-// ejsSent or ejsError. Created suspended; reaches the window only through the
-// event log's main window link.
+// ejsSent or ejsError: it generates the jobs one at a time in job order while
+// the delivery lanes of their destinations (engine/lanes) deliver them beside
+// it. Created suspended; reaches the window only through the event log's main
+// window link.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,8 +20,9 @@ public:
     TExportWorker& operator=(const TExportWorker&) = delete;
 
     void Start();  // resume: the first cycle begins at once
-    // Seen between job steps: jobs not yet begun are left waiting in the
-    // table, a job begun is carried to its final state, then the thread ends.
+    // Seen between job steps: the step under way (a generation, a message in
+    // each lane) ends with its write-back; generated jobs stay ejsDone and
+    // jobs not yet begun ejsIdle in the table; then the thread ends.
     void RequestStop();
     // Posts the named semaphore "/JobListEvent"; any local process can do the same.
     static void WakeUp();
@@ -28,8 +31,9 @@ public:
     bool Finished() const;
 
     int PollIntervalMs = 3000;
-    // Called by the worker's thread at every cycle and before every job step
-    // (a service manager's watchdog); set before Start.
+    // Called by the worker's thread at every cycle, before every generation
+    // and while it waits for the lanes (a service manager's watchdog); set
+    // before Start.
     std::function<void()> OnHeartbeat;
 
 private:

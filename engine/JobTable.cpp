@@ -24,10 +24,38 @@ std::vector<int> JobNumbers(TQuery& query, const std::string& sql) {
 
 }  // namespace
 
-std::vector<int> SelectWaitingJobs(TQuery& query) {
-    return JobNumbers(query, "select jobid\r\nfrom vex_job\r\nwhere status=" + Quoted(ejsIdle) +
-                                 " or (status=" + Quoted(ejsDone) +
-                                 " and (next_try is null or next_try <= current_timestamp))");
+std::vector<WaitingJob> SelectWaitingJobs(TQuery& query) {
+    // The module as the job's load matches it; a job with several gets a row each.
+    query.SetSql(
+        "select job.jobid, mod.modid, mod.sendform, mod.smtp_dedicated, mod.smtp_host, "
+        "mod.smtp_port, mod.smtp_user, mod.ftp_host, mod.ftp_port\r\nfrom vex_job job\r\n"
+        "left join vex_mod mod on mod.kon=job.kon and mod.dokmask containing "
+        "substring(job.dokument from 1 for 2)\r\nwhere job.status=" +
+        Quoted(ejsIdle) + " or (job.status=" + Quoted(ejsDone) +
+        " and (job.next_try is null or job.next_try <= current_timestamp))\r\n"
+        "order by job.jobid");
+    query.Open();
+    std::vector<WaitingJob> jobs;
+    for (; !query.Eof(); query.Next()) {
+        const int jobId = static_cast<int>(query.AsInteger("jobid"));
+        if (!jobs.empty() && jobs.back().jobId == jobId) {
+            jobs.back().module.reset();  // several modules: the load fails
+            continue;
+        }
+        WaitingJob job{jobId, std::nullopt};
+        if (!query.IsNull("modid")) {
+            job.module = DestinationColumns{query.AsString("sendform"),
+                                            query.AsString("smtp_dedicated"),
+                                            query.AsString("smtp_host"),
+                                            static_cast<int>(query.AsInteger("smtp_port")),
+                                            query.AsString("smtp_user"),
+                                            query.AsString("ftp_host"),
+                                            static_cast<int>(query.AsInteger("ftp_port"))};
+        }
+        jobs.push_back(std::move(job));
+    }
+    query.Close();
+    return jobs;
 }
 
 std::vector<int> SelectRetryingJobs(TQuery& query) {

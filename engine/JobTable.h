@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/JobState.h"
+#include "engine/lanes/Destination.h"
 
 namespace zz {
 
@@ -31,9 +32,16 @@ struct JobAttempts {
     std::optional<std::int64_t> nextTryInMs;
 };
 
-// Numbers of the jobs the worker has to carry on: ejsIdle, and ejsDone
+// A job the worker has to carry on, with the destination columns of its
+// module; none when no module or several match (its load fails).
+struct WaitingJob {
+    int jobId = 0;
+    std::optional<DestinationColumns> module;
+};
+
+// The jobs the worker has to carry on, in job order: ejsIdle, and ejsDone
 // unless its next attempt is still to come by the database's clock.
-std::vector<int> SelectWaitingJobs(TQuery& query);
+std::vector<WaitingJob> SelectWaitingJobs(TQuery& query);
 // Numbers of the ejsDone jobs with failed delivery attempts, due or not.
 std::vector<int> SelectRetryingJobs(TQuery& query);
 JobHead SelectJobHead(TQuery& query, int jobId);

@@ -118,4 +118,12 @@ bool WakeUpEvent::Wait(std::chrono::milliseconds timeout, const std::atomic<bool
     return woken;
 }
 
+bool WakeUpEvent::TryWait() {
+    bool woken = false;
+    while (sem_trywait(sem_) == 0) {
+        woken = true;
+    }
+    return woken;
+}
+
 }  // namespace zz

@@ -33,6 +33,8 @@ public:
     void Post();
     // Returns true when woken, false after the timeout or when abort is set.
     bool Wait(std::chrono::milliseconds timeout, const std::atomic<bool>& abort);
+    // Without waiting: true when posted since the last wait (and drained).
+    bool TryWait();
 
 private:
     sem_t* sem_ = nullptr;

@@ -93,6 +93,10 @@ struct WorkerLease::Impl {
     mutable std::mutex lock;  // the connection and activeHost
     // Read without the lock, which a renewal holds while it waits on the database.
     std::atomic<bool> held{false};
+    // Held, but the hold does not count until renewed (Forget); still given
+    // up on release, so that a worker that follows another database does not
+    // leave the row to expire.
+    std::atomic<bool> forgotten{false};
     std::atomic<std::chrono::steady_clock::time_point> renewed{};
     std::string activeHost;
     std::atomic<bool> stop{false};
@@ -127,6 +131,7 @@ struct WorkerLease::Impl {
             held = taken;
             if (taken) {
                 renewed = std::chrono::steady_clock::now();
+                forgotten = false;
             }
         } catch (const DbLinkError&) {
             held = false;
@@ -209,7 +214,8 @@ WorkerLease::~WorkerLease() {
 
 bool WorkerLease::Acquire() {
     // Renewed lately (by the heartbeat, or the last cycle): nothing to ask the database.
-    if (impl_->held && std::chrono::steady_clock::now() - impl_->renewed.load() < kHeartbeat) {
+    if (impl_->held && !impl_->forgotten &&
+        std::chrono::steady_clock::now() - impl_->renewed.load() < kHeartbeat) {
         return true;
     }
     std::lock_guard guard(impl_->lock);
@@ -217,11 +223,12 @@ bool WorkerLease::Acquire() {
 }
 
 bool WorkerLease::Held() const {
-    return impl_->held && std::chrono::steady_clock::now() - impl_->renewed.load() < kHoldWindow;
+    return impl_->held && !impl_->forgotten &&
+           std::chrono::steady_clock::now() - impl_->renewed.load() < kHoldWindow;
 }
 
 void WorkerLease::Forget() {
-    impl_->held = false;
+    impl_->forgotten = true;
 }
 
 void WorkerLease::Release() {

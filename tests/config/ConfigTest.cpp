@@ -119,6 +119,13 @@ TEST_F(ConfigTest, ValuesAsReadFromTheFile) {
         {"generatortimeout=0", [](auto& v) { EXPECT_EQ(v.generatortimeout, 0); }},
         {"generatortimeout=-5", [](auto& v) { EXPECT_EQ(v.generatortimeout, 600); }},
         {"generatortimeout=dużo", [](auto& v) { EXPECT_EQ(v.generatortimeout, 600); }},
+        {"", [](auto& v) { EXPECT_EQ(v.deliverylanes, 4); }},
+        {"deliverylanes=1", [](auto& v) { EXPECT_EQ(v.deliverylanes, 1); }},
+        {"deliverylanes=12", [](auto& v) { EXPECT_EQ(v.deliverylanes, 12); }},
+        {"deliverylanes=0", [](auto& v) { EXPECT_EQ(v.deliverylanes, 4); }},
+        {"deliverylanes=-3", [](auto& v) { EXPECT_EQ(v.deliverylanes, 4); }},
+        {"deliverylanes=1000", [](auto& v) { EXPECT_EQ(v.deliverylanes, 64); }},
+        {"deliverylanes=kilka", [](auto& v) { EXPECT_EQ(v.deliverylanes, 4); }},
     };
     for (const auto& c : cases) {
         WriteIni("[Config]\r\n" + c.line + "\r\ndatabaseip=x\r\n");  // the first line of a key wins

@@ -133,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, DeliveryTest,
                                            DeliveryCase{"sample_script.php", "sfEMail", true},
                                            DeliveryCase{"sample_script.php", "sfFtp", false}));
 
-TEST_F(JobEngineTest, TwoJobsAreGeneratedBeforeEitherIsDelivered) {
+// Generation and delivery overlap: the first job may be delivered while the
+// second is generated. What stays: each job is generated, then delivered, a
+// write-back after each step, and the jobs of one destination are generated
+// and delivered in job order.
+TEST_F(JobEngineTest, JobsOfOneDestinationAreGeneratedAndDeliveredInJobOrder) {
     AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
     const int a = Queue("WZ 1/2026", 1);
     const int b = Queue("WZ 2/2026", 1);
@@ -142,18 +146,22 @@ TEST_F(JobEngineTest, TwoJobsAreGeneratedBeforeEitherIsDelivered) {
 
     EXPECT_EQ(Status(a), "ejsSent");
     EXPECT_EQ(Status(b), "ejsSent");
-    std::vector<int> order;
+    std::vector<int> generated;
+    std::vector<int> delivered;
     int writeBacks = 0;
     for (const std::string& line : LogLines()) {
         for (int job : {a, b}) {
             if (line.find("Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(job) +
                           "]") != std::string::npos) {
-                order.push_back(job);
+                // The first line of a job is its generation, the second its delivery.
+                const bool seen = std::count(generated.begin(), generated.end(), job) > 0;
+                (seen ? delivered : generated).push_back(job);
             }
         }
         writeBacks += line.find("Poprawnie przepisano status dla JobID=[") != std::string::npos;
     }
-    EXPECT_EQ(order, (std::vector<int>{a, b, a, b}));
+    EXPECT_EQ(generated, (std::vector<int>{a, b}));
+    EXPECT_EQ(delivered, (std::vector<int>{a, b}));
     EXPECT_EQ(writeBacks, 4);
 }
 

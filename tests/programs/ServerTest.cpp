@@ -28,8 +28,10 @@ using namespace std::chrono_literals;
 class ServerTest : public ServerFixture {};
 
 // systemctl stop sends SIGTERM to the server; Ctrl+C in a terminal or
-// KillMode=control-group reaches its whole process group.
-TEST_F(ServerTest, StopDuringGenerationDeliversTheJobOnceAndExitsZero) {
+// KillMode=control-group reaches its whole process group. The job under way
+// finishes its step and is written back; generated, it is delivered by the
+// next run, once.
+TEST_F(ServerTest, StopDuringGenerationLeavesTheJobGeneratedForTheNextRunAndExitsZero) {
     const std::string marker = WriteSlowScript();
     AddModule("slow.php");
     for (const bool wholeGroup : {false, true}) {
@@ -39,20 +41,26 @@ TEST_F(ServerTest, StopDuringGenerationDeliversTheJobOnceAndExitsZero) {
         const std::size_t before = smtp_->Messages().size();
         QueueJobs(1);
         const auto job = db_->ScalarInt("select max(jobid) from vex_job");
-
-        ServerProcess server(Home(), "stop");
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }, 30s)) << server.Output();
-        if (wholeGroup) {
-            server.SignalGroup(SIGTERM);
-        } else {
-            server.Signal(SIGTERM);
+        const std::string status = "select status from vex_job where jobid=" + std::to_string(job);
+        {
+            ServerProcess server(Home(), "stop");
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }, 30s)) << server.Output();
+            if (wholeGroup) {
+                server.SignalGroup(SIGTERM);
+            } else {
+                server.Signal(SIGTERM);
+            }
+            const std::optional<int> code = server.Wait(60s);
+            ASSERT_TRUE(code.has_value()) << server.Output();
+            EXPECT_EQ(*code, 0) << server.Output();
+            EXPECT_EQ(db_->Scalar(status), "ejsDone") << server.Output();
+            EXPECT_EQ(smtp_->Messages().size(), before);
         }
-        const std::optional<int> code = server.Wait(60s);
-        ASSERT_TRUE(code.has_value()) << server.Output();
-        EXPECT_EQ(*code, 0) << server.Output();
-        EXPECT_EQ(db_->Scalar("select status from vex_job where jobid=" + std::to_string(job)),
-                  "ejsSent")
-            << server.Output();
+        ServerProcess next(Home(), "next");
+        EXPECT_TRUE(WaitUntil([&] { return db_->Scalar(status) == "ejsSent"; }, 60s))
+            << next.Output();
+        next.Signal(SIGTERM);
+        EXPECT_EQ(next.Wait(60s), std::optional<int>(0)) << next.Output();
         EXPECT_EQ(smtp_->Messages().size(), before + 1);
     }
 }

@@ -1,7 +1,9 @@
 #include "tests/support/peers/SmtpPeer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 namespace zz::test {
@@ -21,6 +23,10 @@ SmtpPeer::SmtpPeer(const SmtpPeerOptions& options) {
         args.push_back("--greeting-delay=" + std::to_string(options.greetingDelay));
     if (!options.cert.empty())
         args.insert(args.end(), {"--cert=" + options.cert, "--key=" + options.key});
+    if (options.replyDelay > 0)
+        args.push_back("--reply-delay=" + std::to_string(options.replyDelay));
+    if (options.hold)
+        args.push_back("--hold=" + folder_.Path() + "release");
     process_ = std::make_unique<PeerProcess>("smtp_peer.py", args);
 }
 
@@ -65,6 +71,15 @@ std::vector<std::string> SmtpPeer::Commands() const {
 
 std::vector<std::string> SmtpPeer::CommandsOverTls() const {
     return ReadLines(folder_.Path() + "tls.log");
+}
+
+std::size_t SmtpPeer::Arrived() const {
+    const auto commands = Commands();
+    return static_cast<std::size_t>(std::count(commands.begin(), commands.end(), "DATA"));
+}
+
+void SmtpPeer::Release() {
+    std::ofstream(folder_.Path() + "release") << "x";
 }
 
 }  // namespace zz::test

@@ -23,6 +23,8 @@ struct SmtpPeerOptions {
     std::string cert{};  // PEM chain and key for tls
     std::string key{};
     double greetingDelay = 0;  // seconds before each connection's greeting
+    double replyDelay = 0;  // seconds before each message is answered (and stored)
+    bool hold = false;      // messages are answered only after Release()
 };
 
 struct ReceivedMail {
@@ -48,6 +50,10 @@ public:
     std::vector<std::string> Commands() const;
     // Those of Commands() that came inside TLS.
     std::vector<std::string> CommandsOverTls() const;
+    // Messages that arrived, answered or not (the DATA commands seen).
+    std::size_t Arrived() const;
+    // A peer started with hold answers the messages held and all later ones.
+    void Release();
 
 private:
     TempFolder folder_{"zz-smtp"};

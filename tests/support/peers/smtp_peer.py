@@ -12,7 +12,10 @@ with --tls starttls-broken it offers STARTTLS, accepts it and then answers the
 client's handshake with plain text, as a broken TLS set-up does (a later
 plain connection is served as usual); --greeting-delay holds the greeting back;
 --cert and --key give its certificate chain and key (PEM). The .env file then
-also says auth_tls=1 when the login came inside TLS.
+also says auth_tls=1 when the login came inside TLS. A slow server: with
+--reply-delay each message is answered (and stored) that many seconds after
+it arrived; with --hold FILE only once FILE exists. "DATA" is logged when the
+message has arrived, before the wait.
 """
 import argparse
 import asyncio
@@ -44,6 +47,10 @@ def parse_args():
                    help="seconds before the greeting of each connection")
     p.add_argument("--cert", default="", help="certificate chain (PEM) for --tls")
     p.add_argument("--key", default="", help="private key (PEM) for --tls")
+    p.add_argument("--reply-delay", type=float, default=0.0,
+                   help="seconds to wait before answering each message")
+    p.add_argument("--hold", default="",
+                   help="answer messages only once this file exists")
     p.add_argument("--exit-on-stdin-eof", action="store_true",
                    help="exit when stdin closes (the test fixtures hold its other end)")
     return p.parse_args()
@@ -93,6 +100,10 @@ class Recorder:
 
     async def handle_DATA(self, server, session, envelope):
         self.log("DATA", server)
+        while self.args.hold and not os.path.exists(self.args.hold):
+            await asyncio.sleep(0.02)
+        if self.args.reply_delay > 0:
+            await asyncio.sleep(self.args.reply_delay)
         self.count += 1
         base = os.path.join(self.args.dir, "%04d" % self.count)
         lines = ["mail_from=" + (envelope.mail_from or "")]
@@ -214,4 +225,7 @@ if __name__ == "__main__":
     # A client that refuses the certificate ends the handshake; not worth a trace.
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     asyncio.run(main())
-    sys.exit(0)
+    # Not through the interpreter's finalisation: the stdin watcher may hold
+    # stdin's lock in its read, which makes the finalisation abort.
+    sys.stdout.flush()
+    os._exit(0)
