@@ -23,8 +23,8 @@ struct SmtpPeerOptions {
     std::string cert{};  // PEM chain and key for tls
     std::string key{};
     double greetingDelay = 0;  // seconds before each connection's greeting
-    double replyDelay = 0;  // seconds before each message is answered (and stored)
-    bool hold = false;      // messages are answered only after Release()
+    double replyDelay = 0;     // seconds before each message is answered (and stored)
+    bool hold = false;         // messages are answered only after Release()
 };
 
 struct ReceivedMail {
