@@ -8,6 +8,7 @@
 //   idle_bench [seconds=60]
 // Needs the Firebird server on 127.0.0.1:3050 and fbtracemgr; run as root.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,8 +68,11 @@ pid_t StartServer(const std::string& log, const std::string& name) {
         if (!freopen(log.c_str(), "w", stdout)) {
             _exit(126);
         }
-        // Two servers of one program folder, as on two computers.
-        setenv("ZAVUZADA_LOCK_DIR", ("/tmp/zz-idle-lock-" + name).c_str(), 1);
+        // Two servers of one program folder, as on two computers; the lock
+        // file is made in that folder, which must exist.
+        const std::string lockDir = "/tmp/zz-idle-lock-" + name;
+        mkdir(lockDir.c_str(), 0700);
+        setenv("ZAVUZADA_LOCK_DIR", lockDir.c_str(), 1);
         setenv("ZAVUZADA_EVENT_NAME", ("/zz-idle-" + name).c_str(), 1);
         execl(ZZ_WORKER_PROGRAM, ZZ_WORKER_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
