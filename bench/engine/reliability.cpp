@@ -156,7 +156,7 @@ struct Phase {
             text += (text.empty() ? "" : ", ") + part;
         };
         if (generating) {
-            add("generation of job " + std::to_string(*generating));
+            add("load or generation of job " + std::to_string(*generating));
         }
         if (waiting > 0) {
             add(std::to_string(waiting) + " generated job(s) waiting for a lane");
@@ -457,7 +457,7 @@ int main(int argc, char** argv) {
                     phase.Text().c_str(), CountByState(statuses).c_str());
     }
     std::printf(
-        "kills during a generation: %d, with generated jobs waiting for a lane: %d, "
+        "kills during a load or generation: %d, with generated jobs waiting for a lane: %d, "
         "during deliveries in several lanes: %d\n",
         generating, waiting, severalLanes);
     RunToEnd(db, home.Path() + "final.log", limit);
