@@ -282,20 +282,19 @@ struct TExportWorker::Impl {
     // job goes to its destination's lane. False when the database went away.
     bool GenerateJob(const GenerationQueue::Entry& entry, DeliveryLanes& lanes,
                      StatusBoard& board) {
+        // The status names the job from its load on: the load is part of its turn.
+        board.GenerationBegins(entry.jobId);
         auto loaded = std::make_unique<TExportJob>(entry.jobId);
         loaded->Load();
         if (loaded->LostDatabase()) {
+            board.GenerationEnds();
             // Its row stays as it is for a poll once the database answers.
             loaded->RemoveWorkingFiles();
             return false;
         }
         auto job = std::make_unique<WorkerJob>(std::move(loaded), entry.destination);
-        if (job->Job().State() == ejsDone) {
-            lanes.Hand(entry.destination, std::move(job));  // generated in an earlier run
-            return true;
-        }
-        board.GenerationBegins(entry.jobId);
-        const bool written = job->Step();
+        // A job loaded in ejsDone was generated in an earlier run: its lane delivers it.
+        const bool written = job->Job().State() == ejsDone || job->Step();
         board.GenerationEnds();
         if (!written) {
             JobList.push_back(std::move(job));  // its state is written first next time

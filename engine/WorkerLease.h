@@ -50,7 +50,9 @@ public:
     // on the database.
     bool Held() const;
     // The hold no longer counts (a write-back failed: the database may have
-    // been away longer than it seems); the next Acquire renews for real.
+    // been away longer than it seems) until a renewal succeeds, the
+    // heartbeat's or the next Acquire's; the lease is still given up when
+    // this object goes.
     void Forget();
     void Release();
     // The computer named by the lease row as read by the last Acquire.

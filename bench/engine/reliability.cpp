@@ -10,7 +10,8 @@
 //
 // A first run without kills measures what a job costs. Each start after a
 // kill begins again with the jobs not yet sent, so each kill is drawn over
-// the run that start has before it, counted from its first load (a
+// the first half of the run that start has before it (so that the next start
+// still has every kind of work to hit), counted from its first load (a
 // restarted server first waits out the killed one's lease). Each kill
 // reports where it hit, from the server's last status line and the job
 // states after it: the job being generated, the generated jobs waiting for
@@ -156,7 +157,7 @@ struct Phase {
             text += (text.empty() ? "" : ", ") + part;
         };
         if (generating) {
-            add("generation of job " + std::to_string(*generating));
+            add("load or generation of job " + std::to_string(*generating));
         }
         if (waiting > 0) {
             add(std::to_string(waiting) + " generated job(s) waiting for a lane");
@@ -427,7 +428,8 @@ int main(int argc, char** argv) {
     db.Exec("update vex_job set status='ejsIdle', errmsg=''");
     const std::vector<std::size_t> marks = partners.Marks();
 
-    // 2. Each start killed at a moment drawn over the run it has before it.
+    // 2. Each start killed at a moment drawn over the first half of the run it
+    // has before it: the next start still has every kind of work to hit.
     std::mt19937 random(std::random_device{}());
     const auto start = Clock::now();
     Statuses statuses = ReadStatuses();
@@ -439,7 +441,7 @@ int main(int argc, char** argv) {
             break;
         }
         const double run = cost.RunFor(Count(db, "ejsIdle"), Count(db, "ejsDone"));
-        const double pause = std::uniform_real_distribution<double>(0.0, run)(random);
+        const double pause = std::uniform_real_distribution<double>(0.0, run / 2)(random);
         const std::string log = home.Path() + "run" + std::to_string(k + 1) + ".log";
         const pid_t worker = StartWorker(log);
         if (!WaitForFirstLoad(log, std::chrono::minutes(2))) {
@@ -457,7 +459,7 @@ int main(int argc, char** argv) {
                     phase.Text().c_str(), CountByState(statuses).c_str());
     }
     std::printf(
-        "kills during a generation: %d, with generated jobs waiting for a lane: %d, "
+        "kills during a load or generation: %d, with generated jobs waiting for a lane: %d, "
         "during deliveries in several lanes: %d\n",
         generating, waiting, severalLanes);
     RunToEnd(db, home.Path() + "final.log", limit);
