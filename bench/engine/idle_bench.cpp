@@ -195,14 +195,15 @@ int main(int argc, char** argv) {
     std::printf("server: %s; %d s windows; poll every 3 s, lease renewed every 5 s\n",
                 ZZ_WORKER_PROGRAM, seconds);
 
-    // 1. Firebird with no server of ours.
+    // 1. Firebird with no server of ours, the trace session already running
+    // (it costs the server too).
+    Trace trace(setup.db.Path());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     double before = CpuSeconds(firebird);
     std::this_thread::sleep_for(window);
     const double quietFirebird = CpuSeconds(firebird) - before;
 
     // 2. One delivered job, then a standby beside the active server.
-    Trace trace(setup.db.Path());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string activeLog = setup.Home() + "active.log";
     const std::string standbyLog = setup.Home() + "standby.log";
     const pid_t active = StartServer(activeLog, "active");
