@@ -13,6 +13,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 pkg_check_modules(systemd REQUIRED IMPORTED_TARGET libsystemd)
 find_package(CURL REQUIRED)
+# The embedded HTTP listener of the server.
+pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
 
 # shapelib's DBF API
 find_path(SHAPELIB_INCLUDE_DIR shapefil.h REQUIRED)

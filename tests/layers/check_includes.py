@@ -27,12 +27,14 @@ ALLOWED = {
                      "sdk"],
     "gui/mainwindow": ["gui/settings", "engine", "generators", "delivery", "documents",
                        "config", "db", "base", "sdk"],
-    "programs": ["gui/mainwindow", "gui/settings", "engine", "generators", "delivery",
+    # The HTTP surface is a front end beside the windows, never above them.
+    "web": ["engine", "generators", "delivery", "documents", "config", "db", "base", "sdk"],
+    "programs": ["web", "gui/mainwindow", "gui/settings", "engine", "generators", "delivery",
                  "documents", "config", "db", "base", "sdk"],
 }
 # Product folders scanned; a file below a folder not in ALLOWED is an error too.
 PRODUCT_FOLDERS = ["sdk", "base", "db", "config", "documents", "delivery", "generators",
-                   "engine", "gui", "programs"]
+                   "engine", "web", "gui", "programs"]
 SOURCE_SUFFIXES = (".h", ".c", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
