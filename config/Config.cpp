@@ -70,6 +70,7 @@ void TConfig::LoadConfig(const std::string& fileName) {
         const std::string smtptls = text("smtptls", TlsLevelName(kSmtpTlsDefault));
         v.smtptls = StoredTlsLevel(smtptls);
         v.cafile = Trim(text("cafile", ""));
+        v.httpaddr = Trim(text("httpaddr", kDefaultHttpAddress));
         SetValues(v);
         if (!ParseTlsLevel(smtptls)) {
             LogError("TConfig.LoadConfig", "Nieznany poziom szyfrowania smtptls=[" + smtptls +

@@ -1,7 +1,7 @@
 #pragma once
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
-// switch, global SMTP, the time limit of a generator run and the number of
-// delivery lanes.
+// switch, global SMTP, the time limit of a generator run, the number of
+// delivery lanes and the address of the HTTP surface.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +13,9 @@ namespace zz {
 inline constexpr int kDefaultGeneratorTimeout = 600;
 inline constexpr int kDefaultDeliveryLanes = 4;
 inline constexpr int kMaxDeliveryLanes = 64;
+// 127.0.0.1 and a port of its own: nothing outside this machine reaches the
+// server's HTTP surface unless the administrator says so.
+inline constexpr const char* kDefaultHttpAddress = "127.0.0.1:9468";
 
 struct ConfigValues {
     std::string databaseip;
@@ -37,6 +40,9 @@ struct ConfigValues {
     // time). Read only, like generatortimeout; anything below 1 counts as the
     // default, anything above kMaxDeliveryLanes as that.
     int deliverylanes = kDefaultDeliveryLanes;
+    // Where the server listens for HTTP ("host:port"); empty: no listener.
+    // Read only, and read at start: a changed address needs a restart.
+    std::string httpaddr = kDefaultHttpAddress;
 };
 
 class TConfig {

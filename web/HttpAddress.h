@@ -6,9 +6,6 @@
 
 namespace zz {
 
-// 127.0.0.1 and a port of its own: nothing outside this machine reaches it.
-inline constexpr const char* kDefaultHttpAddress = "127.0.0.1:9468";
-
 struct HttpAddress {
     std::string host;  // numeric IPv4 or IPv6, without brackets
     uint16_t port = 0;

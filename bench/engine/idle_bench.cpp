@@ -23,8 +23,10 @@
 #include <string>
 #include <thread>
 
+#include "base/WorkDirs.h"
 #include "bench/MailBenchSetup.h"
 #include "config/Config.h"
+#include "config/IniFile.h"
 #include "tests/support/db/HostDatabase.h"
 #include "tests/support/peers/PeerProcess.h"
 
@@ -187,6 +189,12 @@ int main(int argc, char** argv) {
     setenv("ZAVUZADA_GENERATOR", ZZ_GENERATOR_PROGRAM, 1);
     setup.db.PointConfigHere();
     zz::AppConfig().SaveConfig("config.ini");  // the servers read it
+    {
+        // Two servers on one machine: each takes a free port of its own.
+        zz::IniFile ini = zz::IniFile::Load(zz::GetConfigDir() + "config.ini");
+        ini.Write("config", "httpaddr", "127.0.0.1:0");
+        ini.Save(zz::GetConfigDir() + "config.ini");
+    }
     const pid_t firebird = FirebirdPid();
     if (firebird < 0) {
         std::printf("no firebird process found\n");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/AppTitle.h"
+#include "base/Error.h"
 #include "base/EventLog.h"
 #include "base/MessageBoxes.h"
 #include "base/SingleInstance.h"
@@ -13,6 +14,7 @@
 #include "config/SettingsFault.h"
 #include "db/AttachmentPool.h"
 #include "engine/ExportWorker.h"
+#include "programs/zavuzada-server/HttpSurface.h"
 #include "programs/zavuzada-server/LogBoxes.h"
 #include "programs/zavuzada-server/ServiceLink.h"
 
@@ -52,6 +54,14 @@ int RunService(ServiceLink& link, bool skipLock) {
     {
         TExportWorker worker;
         worker.OnHeartbeat = [&link] { link.Alive(); };
+        // Destroyed before the worker: its handlers read what the worker holds.
+        std::unique_ptr<HttpListener> http;
+        try {
+            http = StartHttpSurface(worker);
+        } catch (const Error& e) {
+            LogError("zavuzada-server", e.what());
+            return kSettingsFaultExit;
+        }
         // Started even when the database does not answer yet: the state says so.
         link.Ready();
         worker.Start();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/IniFile.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/peers/MailParse.h"
 
@@ -29,6 +30,10 @@ void WriteConfig(const std::string& home, const ConfigValues& values) {
     config.SetValues(values);
     config.SaveConfig("config.ini");
     setenv("ZAVUZADA_HOME", previous.c_str(), 1);
+    // Servers of tests running side by side must not contend for one port.
+    IniFile ini = IniFile::Load(home + "config.ini");
+    ini.Write("config", "httpaddr", "127.0.0.1:0");
+    ini.Save(home + "config.ini");
 }
 
 ConfigValues ValuesFor(const HostDatabase& db, int smtpPort) {
