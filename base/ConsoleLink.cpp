@@ -30,7 +30,7 @@ ConsoleLink::ConsoleLink(Style style)
     : style_(style),
       journal_(style == Style::Journal && StdoutIsJournal()),
       printer_([this] { PrintLoop(); }) {
-    EventLog::Instance().SetTap(this);
+    EventLog::Instance().AddTap(this);
 }
 
 ConsoleLink::~ConsoleLink() {

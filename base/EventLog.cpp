@@ -1,5 +1,6 @@
 #include "base/EventLog.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 
@@ -48,16 +49,16 @@ IMainWindowLink* EventLog::Link() const {
     return link_;
 }
 
-void EventLog::SetTap(ILogTap* tap) {
+void EventLog::AddTap(ILogTap* tap) {
     std::lock_guard guard(lock_);
-    tap_ = tap;
+    if (std::find(taps_.begin(), taps_.end(), tap) == taps_.end()) {
+        taps_.push_back(tap);
+    }
 }
 
 void EventLog::RemoveTap(ILogTap* tap) {
     std::lock_guard guard(lock_);
-    if (tap_ == tap) {
-        tap_ = nullptr;
-    }
+    std::erase(taps_, tap);
 }
 
 void EventLog::KeepRows(bool keep) {
@@ -90,8 +91,10 @@ void EventLog::Add(const std::string& message, char kind) {
         }
         try {
             const std::string stamp = TimeStamp();
-            if (tap_ != nullptr && !message.empty()) {
-                tap_->MessageAdded(LogMessage{stamp, message, kind});
+            if (!message.empty()) {
+                for (ILogTap* tap : taps_) {
+                    tap->MessageAdded(LogMessage{stamp, message, kind});
+                }
             }
             for (std::string& piece : Cp1250Split(message, PieceLength(link_->LogViewWidth()))) {
                 AppendRow(LogRow{stamp + ": " + piece, kind});

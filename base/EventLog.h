@@ -44,8 +44,10 @@ public:
     void Attach(IMainWindowLink* link);
     void Detach();
     IMainWindowLink* Link() const;
-    void SetTap(ILogTap* tap);
-    void RemoveTap(ILogTap* tap);  // only when it is the tap
+    // Several readers may listen (the console printer, the dashboard's
+    // recent rows); each gets every message once.
+    void AddTap(ILogTap* tap);
+    void RemoveTap(ILogTap* tap);
     // A program without a log view keeps no rows in the store (its tap still
     // gets every message).
     void KeepRows(bool keep);
@@ -72,7 +74,7 @@ private:
 
     mutable std::mutex lock_;
     IMainWindowLink* link_ = nullptr;
-    ILogTap* tap_ = nullptr;
+    std::vector<ILogTap*> taps_;
     bool keepRows_ = true;
     std::vector<LogRow> rows_;
     std::uint64_t version_ = 0;

@@ -15,6 +15,8 @@ pkg_check_modules(systemd REQUIRED IMPORTED_TARGET libsystemd)
 find_package(CURL REQUIRED)
 # The embedded HTTP listener of the server.
 pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
+# Password hashes (Argon2id) and random tokens of the dashboard.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 
 # shapelib's DBF API
 find_path(SHAPELIB_INCLUDE_DIR shapefil.h REQUIRED)

@@ -8,12 +8,23 @@
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
 #include "config/IniFile.h"
+#include "config/WebUsers.h"
 
 namespace zz {
 namespace {
 
 constexpr const char* kSection = "config";
 constexpr const char* kNotSet = "ERR";
+
+// Key names ignore case; user names are lower case (config/WebUsers.h).
+std::string AsciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
 
 std::mutex g_appConfigLock;
 std::unique_ptr<TConfig> g_appConfig;
@@ -71,6 +82,17 @@ void TConfig::LoadConfig(const std::string& fileName) {
         v.smtptls = StoredTlsLevel(smtptls);
         v.cafile = Trim(text("cafile", ""));
         v.httpaddr = Trim(text("httpaddr", kDefaultHttpAddress));
+        v.httpcert = Trim(text("httpcert", ""));
+        v.httpkey = Trim(text("httpkey", ""));
+        v.httpinsecure = ini.ReadInteger(kSection, "httpinsecure", 0) != 0;
+        v.webusers.clear();
+        for (const std::string& key : ini.Keys(kSection)) {
+            const std::string lower = AsciiLower(key);
+            if (lower.starts_with(kWebUserKeyPrefix)) {
+                v.webusers[lower.substr(std::string(kWebUserKeyPrefix).size())] =
+                    Trim(ini.Read(kSection, key).value_or(""));
+            }
+        }
         SetValues(v);
         if (!ParseTlsLevel(smtptls)) {
             LogError("TConfig.LoadConfig", "Nieznany poziom szyfrowania smtptls=[" + smtptls +

@@ -2,6 +2,7 @@
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
 // switch, global SMTP, the time limit of a generator run, the number of
 // delivery lanes and the address of the HTTP surface.
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,16 @@ struct ConfigValues {
     // Where the server listens for HTTP ("host:port"); empty: no listener.
     // Read only, and read at start: a changed address needs a restart.
     std::string httpaddr = kDefaultHttpAddress;
+    // PEM files of the HTTP surface's certificate (chain) and private key;
+    // both set: HTTPS. A relative path is taken from the folder of config.ini.
+    std::string httpcert;
+    std::string httpkey;
+    // Lets a non-loopback httpaddr go without TLS (passwords and session
+    // cookies then cross the network readable).
+    bool httpinsecure = false;
+    // The dashboard's users: name -> Argon2id hash (config/WebUsers.h). Read
+    // only; written by zavuzada-server --set-password web NAME.
+    std::map<std::string, std::string> webusers;
 };
 
 class TConfig {

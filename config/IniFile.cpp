@@ -182,6 +182,26 @@ std::optional<std::string> IniFile::Read(const std::string& section, const std::
     return text.substr(text.find('=') + 1);
 }
 
+std::vector<std::string> IniFile::Keys(const std::string& section) const {
+    std::vector<std::string> keys;
+    const auto range = FindSection(section);
+    if (!range) {
+        return keys;
+    }
+    for (std::size_t i = range->first + 1; i < range->second; ++i) {
+        const std::string& text = lines_[i].text;
+        const std::size_t eq = text.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::string key = Trim(text.substr(0, eq));
+        if (FindKey(range->first, range->second, key) == i) {
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
 int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
     const auto raw = Read(section, key);
     if (!raw) {

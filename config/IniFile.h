@@ -16,6 +16,9 @@ public:
     // Value of the first line "key=value" of the section, as stored (not
     // trimmed); section and key names ignore case.
     std::optional<std::string> Read(const std::string& section, const std::string& key) const;
+    // The keys of a section in the order of their lines, each once (its
+    // first line counts, as for Read), as stored.
+    std::vector<std::string> Keys(const std::string& section) const;
     // Decimal or "0x" hexadecimal; anything else gives the default.
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
 

@@ -92,26 +92,19 @@ std::uint64_t UpdateJobStatus(TQuery& query, int jobId, const std::string& dokum
     return query.RowsAffected();
 }
 
-bool JobExists(TQuery& query, std::int64_t jobId) {
-    query.SetSql("select count(*) as C from VEX_JOB where JOBID=:jobid");
-    query.ParamInt("jobid", jobId);
-    query.Open();
-    const bool exists = query.AsInteger("C") > 0;
-    query.Close();
-    return exists;
-}
-
-void RequeueJob(TQuery& query, std::int64_t jobId) {
+std::uint64_t RequeueJob(TQuery& query, std::int64_t jobId, JobState from) {
     query.SetSql("update VEX_JOB set STATUS=" + Quoted(ejsIdle) +
-                 ", ATTEMPTS=0, NEXT_TRY=null where JOBID=:jobid");
+                 ", ATTEMPTS=0, NEXT_TRY=null where JOBID=:jobid and STATUS=" + Quoted(from));
     query.ParamInt("jobid", jobId);
     query.Execute();
+    return query.RowsAffected();
 }
 
-void DeleteJob(TQuery& query, std::int64_t jobId) {
-    query.SetSql("delete from VEX_JOB where JOBID=:jobid");
+std::uint64_t DeleteJob(TQuery& query, std::int64_t jobId, JobState from) {
+    query.SetSql("delete from VEX_JOB where JOBID=:jobid and STATUS=" + Quoted(from));
     query.ParamInt("jobid", jobId);
     query.Execute();
+    return query.RowsAffected();
 }
 
 void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int count) {
@@ -120,6 +113,40 @@ void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int
     query.SetSql("select first " + std::to_string(count) + " * from VEX_JOB where STATUS=" +
                  Quoted(state) + " and JOBID>:afterjobid order by STATUS, JOBID");
     query.ParamInt("afterjobid", afterJobId);
+    query.Open();
+}
+
+void OpenJobViewPageNewestFirst(TQuery& query, JobState state,
+                                std::optional<std::int64_t> beforeJobId, const JobSearch& search,
+                                int count) {
+    // Typed text reaches the statement only as parameters.
+    std::string sql =
+        "select first " + std::to_string(count) + " * from VEX_JOB where STATUS=" + Quoted(state);
+    if (beforeJobId) {
+        sql += " and JOBID<:beforejobid";
+    }
+    if (!search.dokument.empty()) {
+        sql += " and DOKUMENT containing :dokument";
+    }
+    if (search.kon) {
+        sql += " and KON=:kon";
+    }
+    query.SetSql(sql + " order by STATUS desc, JOBID desc");
+    if (beforeJobId) {
+        query.ParamInt("beforejobid", *beforeJobId);
+    }
+    if (!search.dokument.empty()) {
+        query.ParamText("dokument", search.dokument);
+    }
+    if (search.kon) {
+        query.ParamInt("kon", *search.kon);
+    }
+    query.Open();
+}
+
+void OpenJobRow(TQuery& query, std::int64_t jobId) {
+    query.SetSql("select * from VEX_JOB where JOBID=:jobid");
+    query.ParamInt("jobid", jobId);
     query.Open();
 }
 

@@ -53,15 +53,34 @@ JobHead SelectJobHead(TQuery& query, int jobId);
 std::uint64_t UpdateJobStatus(TQuery& query, int jobId, const std::string& dokument, JobState state,
                               const std::string& errMsg, const JobAttempts& attempts = {});
 
-bool JobExists(TQuery& query, std::int64_t jobId);
-// Back to ejsIdle with no failed attempts; the table's trigger stamps DATA.
-void RequeueJob(TQuery& query, std::int64_t jobId);
-void DeleteJob(TQuery& query, std::int64_t jobId);
+// Both act on the job only while it is in state from (the view it was
+// picked from) and return the number of rows changed: 0 when it has gone or
+// moved on. Back to ejsIdle with no failed attempts; the table's trigger
+// stamps DATA.
+std::uint64_t RequeueJob(TQuery& query, std::int64_t jobId, JobState from);
+std::uint64_t DeleteJob(TQuery& query, std::int64_t jobId, JobState from);
 
 // One page of a job view: every column of at most count jobs in one state
 // whose JOBID is above afterJobId, in JOBID order. The query stands on the
 // page's first row. The views read their rows a page at a time, so a view
 // costs what it shows, not what the table has collected.
 void OpenJobViewPage(TQuery& query, JobState state, std::int64_t afterJobId, int count);
+
+// What the dashboard's job views narrow a state to: the document symbol
+// contains dokument (ignoring case; empty: any), the contractor is kon.
+struct JobSearch {
+    std::string dokument;
+    std::optional<std::int64_t> kon;
+};
+// One page of a job view, newest first: every column of at most count jobs
+// in one state with a JOBID below beforeJobId (none: from the newest) that
+// match search. The query stands on the page's first row; the database
+// walks the state's descending index and stops after count matches.
+void OpenJobViewPageNewestFirst(TQuery& query, JobState state,
+                                std::optional<std::int64_t> beforeJobId, const JobSearch& search,
+                                int count);
+// Every column of one job; the query stands on its row, or at its end when
+// there is none.
+void OpenJobRow(TQuery& query, std::int64_t jobId);
 
 }  // namespace zz

@@ -17,6 +17,8 @@ packages=(
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd python3-pyftpdlib python3-openssl python3-dbfread
     xvfb xauth fonts-dejavu-core
+    # the dashboard's password hashes; its pages tested in a real browser
+    libsodium-dev chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "db/DbAdapter.h"
 #include "db/Query.h"
 #include "engine/ExportWorker.h"
+#include "engine/JobViews.h"
 #include "gui/mainwindow/AppIcons.h"
 #include "gui/mainwindow/ForceForegroundWindow.h"
 #include "gui/mainwindow/JobGrid.h"
@@ -38,19 +39,17 @@ struct PageInfo {
     bool toolBar;
 };
 
-using C = JobColumn;
-const PageInfo kPages[TFMain::kPageCount] = {
-    {"Zadanie oczekujące", {C::JobId, C::Dokument, C::Kon, C::Data}, false},
-    // A job that waits for another delivery attempt shows when, and why.
-    {"Zadanie wykonane",
-     {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::Attempts, C::NextTry, C::ErrMsg},
-     false},
-    {"Dokumenty wysłane", {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::DataSent}, true},
-    {"Zadanie niewykonane",
-     {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::DataSent, C::ErrMsg},
-     true},
-    {"Log", {}, false},
-};
+// The four job views as the engine gives them, then the log page.
+std::array<PageInfo, TFMain::kPageCount> MakePages() {
+    std::array<PageInfo, TFMain::kPageCount> pages;
+    for (std::size_t page = 0; page < JobViews().size(); ++page) {
+        const JobView& view = JobViews()[page];
+        pages[page] = {view.caption, view.columns, view.actions};
+    }
+    pages.back() = {"Log", {}, false};
+    return pages;
+}
+const std::array<PageInfo, TFMain::kPageCount> kPages = MakePages();
 
 const char* const kErrorBalloon =
     "ZavuzaDa napotkał błędy podczas pracy, proszę przejrzeć log programu.";

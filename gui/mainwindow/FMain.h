@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/JobChange.h"
+
 class QAction;
 class QDialog;
 class QSystemTrayIcon;
@@ -116,9 +118,7 @@ private:
     void OnLogRowAdded();
 
     // actQueue and actDel differ in the question and the change per job.
-    enum class JobChange { Queue, Delete };
     void ChangeSelectedJobs(JobChange change);
-    void ApplyJobChange(JobChange change, std::int64_t jobId);
     void RefreshView(int page);
     std::vector<TJobRow> ReadViewPage(int page, std::int64_t afterJobId, int count);
     void ScheduleUpdateViews();

@@ -12,8 +12,10 @@
 #include "db/FbConnection.h"
 #include "db/Query.h"
 #include "engine/ExportWorker.h"
+#include "engine/JobChange.h"
 #include "engine/JobState.h"
 #include "engine/JobTable.h"
+#include "engine/JobViews.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
 
@@ -21,10 +23,13 @@ namespace zz {
 
 namespace {
 
-constexpr JobState kPageStates[TFMain::kJobPages] = {ejsIdle, ejsDone, ejsSent, ejsError};
+JobState PageState(int page) {
+    return JobViews()[static_cast<std::size_t>(page)].state;
+}
 
 bool HasJobActions(int page) {
-    return page == 2 || page == 3;
+    return page >= 0 && page < TFMain::kJobPages &&
+           JobViews()[static_cast<std::size_t>(page)].actions;
 }
 
 }  // namespace
@@ -77,7 +82,7 @@ std::vector<TJobRow> TFMain::ReadViewPage(int page, std::int64_t afterJobId, int
     auto& query = viewQueries_[static_cast<std::size_t>(page)];
     if (!query)
         query = std::make_unique<TQuery>(*adapter_);
-    OpenJobViewPage(*query, kPageStates[page], afterJobId, count);
+    OpenJobViewPage(*query, PageState(page), afterJobId, count);
     std::vector<TJobRow> rows = ReadJobRows(*query);
     query->Close();
     return rows;
@@ -127,10 +132,7 @@ void TFMain::ChangeSelectedJobs(JobChange change) {
     TJobTableModel* model = grid->JobModel();
     if (model->rowCount() == 0)
         return;
-    const char* question = change == JobChange::Queue
-                               ? "Czy chcesz ponownie zakolejkować to zadanie/zadania?"
-                               : "Czy chcesz usunąc to zadanie/zadania?";
-    if (!AskYesNo(question))
+    if (!AskYesNo(JobChangeQuestion(change)))
         return;
 
     const int currentRow = grid->CurrentRow();
@@ -155,7 +157,8 @@ void TFMain::ChangeSelectedJobs(JobChange change) {
         for (std::int64_t jobId : jobIds) {
             if (model->FindJob(jobId) < 0)
                 throw Error("Nie znaleziono JOBID");
-            ApplyJobChange(change, jobId);
+            TQuery query(*adapter_);
+            ApplyJobChange(query, change, jobId, PageState(page));
             // Quietly, keeping the transaction: the views read on in it.
             adapter_->Connection().CommitRetaining();
             changed = true;
@@ -172,17 +175,6 @@ void TFMain::ChangeSelectedJobs(JobChange change) {
     if (row >= 0)
         grid->GoToRow(row);
     grid->setUpdatesEnabled(true);
-}
-
-void TFMain::ApplyJobChange(JobChange change, std::int64_t jobId) {
-    TQuery query(*adapter_);
-    // The row may have gone since the views were read (another user).
-    if (!JobExists(query, jobId))
-        throw Error("Nie znaleziono JOBID");
-    if (change == JobChange::Queue)
-        RequeueJob(query, jobId);
-    else
-        DeleteJob(query, jobId);
 }
 
 }  // namespace zz

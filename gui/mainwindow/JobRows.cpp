@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "db/Query.h"
+#include "engine/JobRecord.h"
 
 namespace zz {
 
@@ -15,63 +15,26 @@ QDateTime DateTimeFromDays(double days) {
 
 namespace {
 
-QDateTime DateColumn(const TQuery& query, std::size_t index) {
-    const DbValue value = query.Value(index);
-    if (value.isNull)
-        return {};
-    return DateTimeFromDays(value.number);
+QDateTime DateColumn(const std::optional<double>& days) {
+    return days ? DateTimeFromDays(*days) : QDateTime();
 }
 
 }  // namespace
 
 std::vector<TJobRow> ReadJobRows(TQuery& query) {
-    // Column positions by name, so the select may list them in any order.
-    enum Field {
-        JobId,
-        Dokument,
-        Kon,
-        Data,
-        DataGen,
-        DataSent,
-        Status,
-        ErrMsg,
-        Attempts,
-        NextTry,
-        FieldCount
-    };
-    static const char* const names[FieldCount] = {"JOBID",    "DOKUMENT",  "KON",    "DATA",
-                                                  "DATA_GEN", "DATA_SENT", "STATUS", "ERRMSG",
-                                                  "ATTEMPTS", "NEXT_TRY"};
-    std::size_t position[FieldCount];
-    bool present[FieldCount] = {};
-    const auto& columns = query.Columns();
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        for (int f = 0; f < FieldCount; ++f)
-            if (columns[c].name == names[f]) {
-                position[f] = c;
-                present[f] = true;
-            }
-    auto text = [&](Field f) {
-        return present[f] ? QString::fromStdString(query.Value(position[f]).text) : QString();
-    };
-    auto date = [&](Field f) { return present[f] ? DateColumn(query, position[f]) : QDateTime(); };
-    auto integer = [&](Field f) -> std::int64_t {
-        return present[f] ? query.Value(position[f]).integer : 0;
-    };
-
     std::vector<TJobRow> rows;
-    for (; !query.Eof(); query.Next()) {
+    for (JobRecord& record : ReadJobRecords(query)) {
         TJobRow row;
-        row.jobId = integer(JobId);
-        row.dokument = text(Dokument);
-        row.kon = integer(Kon);
-        row.data = date(Data);
-        row.dataGen = date(DataGen);
-        row.dataSent = date(DataSent);
-        row.status = text(Status);
-        row.errMsg = text(ErrMsg);
-        row.attempts = integer(Attempts);
-        row.nextTry = date(NextTry);
+        row.jobId = record.jobId;
+        row.dokument = QString::fromStdString(record.dokument);
+        row.kon = record.kon;
+        row.data = DateColumn(record.data);
+        row.dataGen = DateColumn(record.dataGen);
+        row.dataSent = DateColumn(record.dataSent);
+        row.status = QString::fromStdString(record.status);
+        row.errMsg = QString::fromStdString(record.errMsg);
+        row.attempts = record.attempts;
+        row.nextTry = DateColumn(record.nextTry);
         rows.push_back(std::move(row));
     }
     return rows;

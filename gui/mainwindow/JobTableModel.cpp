@@ -8,27 +8,7 @@
 namespace zz {
 
 const char* TJobTableModel::ColumnName(JobColumn column) {
-    switch (column) {
-        case JobColumn::JobId:
-            return "JOBID";
-        case JobColumn::Dokument:
-            return "DOKUMENT";
-        case JobColumn::Kon:
-            return "KON";
-        case JobColumn::Data:
-            return "DATA";
-        case JobColumn::DataGen:
-            return "DATA_GEN";
-        case JobColumn::DataSent:
-            return "DATA_SENT";
-        case JobColumn::ErrMsg:
-            return "ERRMSG";
-        case JobColumn::Attempts:
-            return "ATTEMPTS";
-        case JobColumn::NextTry:
-            return "NEXT_TRY";
-    }
-    return "";
+    return JobColumnName(column);
 }
 
 TJobTableModel::TJobTableModel(JobColumns columns, QObject* parent)

@@ -7,12 +7,11 @@
 #include <functional>
 #include <vector>
 
+#include "engine/JobViews.h"
 #include "gui/mainwindow/JobRows.h"
 
 namespace zz {
 
-// The columns a job view can show, each titled with the VEX_JOB column it shows.
-enum class JobColumn { JobId, Dokument, Kon, Data, DataGen, DataSent, ErrMsg, Attempts, NextTry };
 using JobColumns = std::vector<JobColumn>;
 
 class TJobTableModel : public QAbstractTableModel {

@@ -9,10 +9,11 @@ namespace zz {
 // Brings the schema up to date; the boxes of the installation become log rows.
 int InstallSchemaCommand();
 // Reads one line from input and stores it, scrambled, as the password of the
-// database ("db") or of the global SMTP account ("smtp") in config.ini. Only
-// that key's line changes; the file keeps its owner, and its rights lose
-// anything beyond the owner's writing and the group's reading.
-int SetPasswordCommand(const std::string& which, std::istream& input);
+// database ("db") or of the global SMTP account ("smtp") in config.ini, or
+// its Argon2id hash as the password of the dashboard's user ("web", user).
+// Only that key's line changes; the file keeps its owner, and its rights
+// lose anything beyond the owner's writing and the group's reading.
+int SetPasswordCommand(const std::string& which, const std::string& user, std::istream& input);
 // One line per check on standard output: the settings, the database
 // connection, the schema, and the logins that delivery will make (the global
 // SMTP account, every module's own mail or FTP server), each as far as

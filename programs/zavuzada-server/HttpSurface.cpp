@@ -5,6 +5,8 @@
 #include "config/Config.h"
 #include "engine/ExportWorker.h"
 #include "web/HttpRoutes.h"
+#include "web/ListenerSettings.h"
+#include "web/dashboard/Dashboard.h"
 
 namespace zz {
 
@@ -13,11 +15,11 @@ std::unique_ptr<HttpListener> StartHttpSurface(TExportWorker& /*worker*/) {
     if (config.httpaddr.empty()) {
         return nullptr;
     }
-    HttpListenerOptions options;
-    options.address = HttpAddress::Parse(config.httpaddr);
+    const HttpListenerOptions options = ListenerSettings(config);
     // Complete before the listener starts: its threads read the table
     // without a lock.
     auto routes = std::make_shared<HttpRoutes>();
+    RegisterDashboard(*routes);
     try {
         auto listener = std::make_unique<HttpListener>(
             options, [routes](const HttpRequest& request) { return routes->Dispatch(request); });

@@ -10,7 +10,9 @@ namespace zz {
 class TExportWorker;
 
 // Nothing when `httpaddr` is empty or cannot be bound (an error row says
-// so). Throws zz::Error when the address is not valid: a settings fault.
+// so). Throws zz::Error when the address is not valid, or reaches beyond
+// this computer without TLS or httpinsecure, or the TLS files cannot be
+// read: a settings fault.
 std::unique_ptr<HttpListener> StartHttpSurface(TExportWorker& worker);
 
 }  // namespace zz

@@ -1,4 +1,4 @@
-// zavuzada-server --set-password db|smtp
+// zavuzada-server --set-password db|smtp, --set-password web USER
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "config/IniFile.h"
+#include "config/WebUsers.h"
 #include "programs/zavuzada-server/Admin.h"
 
 namespace zz {
@@ -48,10 +49,17 @@ constexpr const char* kSection = "config";
 
 }  // namespace
 
-int SetPasswordCommand(const std::string& which, std::istream& input) {
-    if (which != "db" && which != "smtp") {
-        std::fprintf(stderr, "--set-password: podaj db albo smtp\n");
+int SetPasswordCommand(const std::string& which, const std::string& user, std::istream& input) {
+    const bool web = which == "web";
+    if (which != "db" && which != "smtp" && !web) {
+        std::fprintf(stderr, "--set-password: podaj db, smtp albo web UŻYTKOWNIK\n");
         return 1;
+    }
+    if (web) {
+        if (const auto problem = WebUserNameProblem(user)) {
+            std::fprintf(stderr, "Nie zapisano hasła: %s\n", problem->c_str());
+            return 1;
+        }
     }
     if (::isatty(STDIN_FILENO)) {
         std::fprintf(stderr, "Hasło: ");
@@ -69,11 +77,11 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
     }
     // Refused before anything is written: what the file cannot give back
     // whole would lock the program out later.
-    if (const auto problem = PasswordStoreProblem(password)) {
+    if (const auto problem = web ? WebPasswordProblem(password) : PasswordStoreProblem(password)) {
         std::fprintf(stderr, "Nie zapisano hasła: %s\n", problem->c_str());
         return 1;
     }
-    const char* key = which == "db" ? "pass" : "smtppass";
+    const std::string key = web ? WebUserKey(user) : which == "db" ? "pass" : "smtppass";
     const std::string path = GetConfigDir() + "config.ini";
     AddLog("Zapisywanie pliku konfiguracyjnego config.ini", 'L');
     try {
@@ -88,12 +96,17 @@ int SetPasswordCommand(const std::string& which, std::istream& input) {
         // stays missing instead of becoming "ERR", which would then hide a
         // line the administrator adds later (the first line of a key counts).
         IniFile ini = IniFile::Load(path);
-        ini.Write(kSection, key, ScramblePassword(ToCp1250(password)));
+        // The dashboard keeps only a hash: nothing in the file gives its
+        // passwords back, unlike the scrambled ones the program must send.
+        ini.Write(kSection, key,
+                  web ? HashWebPassword(password) : ScramblePassword(ToCp1250(password)));
         ini.Save(path);
         // The saved file must give the password back; the program trims the
         // blanks that fill it up to 20 characters.
         const std::string stored = IniFile::Load(path).Read(kSection, key).value_or("");
-        if (Trim(FromCp1250(UnscramblePassword(stored))) != password) {
+        const bool same = web ? VerifyWebPassword(stored, password)
+                              : Trim(FromCp1250(UnscramblePassword(stored))) == password;
+        if (!same) {
             throw Error("hasło zapisane w " + path + " nie zgadza się z podanym");
         }
     } catch (const std::exception& e) {

@@ -24,6 +24,9 @@ const char* const kUsage =
     "  --install-schema        instaluje lub uzupełnia obiekty programu w bazie danych\n"
     "  --set-password db|smtp  zapisuje hasło (jeden wiersz ze standardowego wejścia)\n"
     "                          bazy danych albo globalnego konta SMTP w config.ini\n"
+    "  --set-password web UŻYTKOWNIK\n"
+    "                          zapisuje skrót (Argon2id) hasła użytkownika panelu WWW\n"
+    "                          w config.ini; nowy użytkownik po SIGHUP albo restarcie\n"
     "  --check                 sprawdza konfigurację, bazę danych, schemat i logowanie\n"
     "                          do serwerów poczty i FTP tak jak wysyłka (nic nie wysyła)\n"
     "  --generate JOBID FOLDER generuje dokumenty zadania do folderu (z stopką), bez\n"
@@ -76,10 +79,12 @@ int main(int argc, char** argv) {
     zz::SetAppTitle(zz::ProgramCaption());
 
     const std::string option = argc > 1 ? argv[1] : "";
-    const int expected = option == "--set-password" ? 3
-                         : option == "--generate"   ? 4
-                         : argc > 1                 ? 2
-                                                    : 1;
+    const bool webUser = option == "--set-password" && argc > 2 && std::strcmp(argv[2], "web") == 0;
+    const int expected = webUser                      ? 4
+                         : option == "--set-password" ? 3
+                         : option == "--generate"     ? 4
+                         : argc > 1                   ? 2
+                                                      : 1;
     if (argc != expected) {
         return Usage(stderr, 2);
     }
@@ -96,7 +101,8 @@ int main(int argc, char** argv) {
         return WithLog([&] { return zz::GenerateCommand(argv[2], argv[3]); });
     }
     if (option == "--set-password") {
-        return WithLog([&] { return zz::SetPasswordCommand(argv[2], std::cin); });
+        return WithLog(
+            [&] { return zz::SetPasswordCommand(argv[2], webUser ? argv[3] : "", std::cin); });
     }
     if (option == "--check") {
         return WithLog(zz::CheckCommand);

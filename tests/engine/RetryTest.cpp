@@ -242,7 +242,7 @@ TEST_F(RetryTest, RequeueStartsTheAttemptsAnew) {
     {
         TDbAdapter adapter{ConfiguredDatabase()};
         ASSERT_TRUE(adapter.Connect());
-        RequeueJob(adapter.Query, job);
+        RequeueJob(adapter.Query, job, ejsError);
         adapter.Commit();
     }
     EXPECT_EQ(Status(job), "ejsIdle");

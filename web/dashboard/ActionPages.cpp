@@ -1,0 +1,132 @@
+// The actions on jobs: the window's question first (a page of its own with
+// "Tak" and "Nie"), then the change job by job, each committed on its own,
+// and the worker woken once.
+#include <charconv>
+#include <exception>
+
+#include "base/EventLog.h"
+#include "db/FbConnection.h"
+#include "engine/ExportWorker.h"
+#include "engine/JobChange.h"
+#include "web/dashboard/DashboardContext.h"
+#include "web/dashboard/Html.h"
+
+namespace zz {
+namespace {
+
+struct ActionKind {
+    const char* name;  // the form's value
+    JobChange change;
+    const char* done;  // for the log row and the message
+};
+constexpr ActionKind kActions[] = {
+    {"queue", JobChange::Queue, "ponownie zakolejkowano"},
+    {"delete", JobChange::Delete, "usunięto"},
+};
+
+// Only a path of this server: a form cannot send the browser elsewhere.
+std::string SafeBack(const std::string& back, JobState state) {
+    if (back.size() > 1 && back.front() == '/' && back[1] != '/' && back[1] != '\\' &&
+        back.find_first_of("\r\n") == std::string::npos) {
+        return back;
+    }
+    return "/jobs?state=" + JobStateText(state);
+}
+
+std::string ConfirmPage(const Viewer& viewer, const ActionKind& kind, JobState state,
+                        const std::string& back, const std::vector<std::int64_t>& ids) {
+    std::string hidden;
+    std::string list;
+    for (const std::int64_t id : ids) {
+        hidden += "<input type=\"hidden\" name=\"id\" value=\"" + std::to_string(id) + "\">";
+        list += (list.empty() ? "" : ", ") + std::to_string(id);
+    }
+    return "<section class=\"question\" role=\"alertdialog\" aria-labelledby=\"question\">"
+           "<h2>Pytanie</h2><p id=\"question\">" +
+           Html(JobChangeQuestion(kind.change)) + "</p><p>JOBID: " + list +
+           "</p><form method=\"post\" action=\"/jobs/action\">" + CsrfField(viewer) +
+           "<input type=\"hidden\" name=\"state\" value=\"" + JobStateText(state) +
+           "\"><input type=\"hidden\" name=\"back\" value=\"" + Html(back) +
+           "\"><input type=\"hidden\" name=\"action\" value=\"" + kind.name +
+           "\"><input type=\"hidden\" name=\"confirmed\" value=\"1\">" + hidden +
+           "<button type=\"submit\" name=\"answer\" value=\"yes\">Tak</button>"
+           "<a class=\"button\" href=\"" +
+           Html(back) + "\" autofocus>Nie</a></form></section>";
+}
+
+}  // namespace
+
+HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
+                       const Viewer& viewer) {
+    const FormFields form = ParseForm(request.body);
+    const auto state = ViewState(FormValue(form, "state"));
+    const ActionKind* kind = nullptr;
+    for (const ActionKind& candidate : kActions) {
+        if (FormValue(form, "action") == candidate.name) {
+            kind = &candidate;
+        }
+    }
+    if (!state || !kind || !JobViewOf(*state).actions) {
+        return MessagePage(request, viewer, 400, "Odmowa",
+                           "Tej akcji nie można wykonać na zadaniach tego widoku", "/");
+    }
+    const std::string back = SafeBack(FormValue(form, "back"), *state);
+    std::vector<std::int64_t> ids;
+    for (const std::string& text : FormValues(form, "id")) {
+        std::int64_t id = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) {
+            ids.push_back(id);
+        }
+    }
+    if (ids.empty()) {
+        context.sessions.SetFlash(viewer.token, "Nie zaznaczono żadnego zadania");
+        return Redirect(back);
+    }
+    if (FormValue(form, "confirmed") != "1") {
+        return PageResponse(request, viewer, JobViewOf(*state).caption, JobStateText(*state),
+                            ConfirmPage(viewer, *kind, *state, back, ids), "");
+    }
+
+    const auto adapter = context.database.Open();
+    if (!adapter) {
+        return MessagePage(request, viewer, 503, "Błąd", "Baza danych: BRAK POŁĄCZENIA", back);
+    }
+    // Each job is committed on its own: the jobs handled before a failure
+    // stay handled, the rest are not touched, as in the window.
+    std::size_t handled = 0;
+    std::string failure;
+    for (const std::int64_t id : ids) {
+        const std::string job = "JobID=[" + std::to_string(id) + "]";
+        try {
+            ApplyJobChange(adapter->Query, kind->change, id, *state);
+            adapter->Connection().Commit();
+            ++handled;
+            LogOk("Panel WWW, użytkownik " + viewer.user + ": " + kind->done + " zadanie " + job);
+        } catch (const std::exception& e) {
+            try {
+                adapter->Connection().Rollback();
+            } catch (const std::exception&) {
+                // The attachment is gone; the adapter drops it.
+            }
+            failure = std::string(e.what()) + " (" + job + ")";
+            LogError(kLogSource, "Użytkownik " + viewer.user + ": " + failure);
+            break;
+        }
+    }
+    if (handled > 0) {
+        TExportWorker::WakeUp();
+    }
+    std::string outcome = "Zadania, dla których " + std::string(kind->done) + ": " +
+                          std::to_string(handled) + " z " + std::to_string(ids.size());
+    if (!failure.empty()) {
+        outcome += ". Błąd: " + failure;
+    }
+    context.sessions.SetFlash(viewer.token, outcome);
+    // A deleted job has no page any more: back to its view.
+    return Redirect(kind->change == JobChange::Delete && back.starts_with("/job?")
+                        ? "/jobs?state=" + JobStateText(*state)
+                        : back);
+}
+
+}  // namespace zz

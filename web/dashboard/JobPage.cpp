@@ -1,0 +1,63 @@
+// A job's page: its row, what can be done to it, and its recent log rows.
+#include <charconv>
+
+#include "db/Query.h"
+#include "engine/JobChange.h"
+#include "engine/JobTable.h"
+#include "web/dashboard/DashboardContext.h"
+#include "web/dashboard/Html.h"
+
+namespace zz {
+namespace {
+
+constexpr JobColumn kAllColumns[] = {JobColumn::JobId,    JobColumn::Dokument, JobColumn::Kon,
+                                     JobColumn::Data,     JobColumn::DataGen,  JobColumn::DataSent,
+                                     JobColumn::Attempts, JobColumn::NextTry,  JobColumn::ErrMsg};
+
+std::string RowHtml(const JobRecord& job) {
+    const auto state = ViewState(job.status);
+    std::string html = "<dl class=\"job\"><dt>STATUS</dt><dd class=\"state\">" +
+                       Html(state ? JobViewOf(*state).caption : job.status) + "</dd>";
+    for (const JobColumn column : kAllColumns) {
+        html += std::string("<dt>") + JobColumnName(column) + "</dt><dd>" + JobCell(job, column) +
+                "</dd>";
+    }
+    return html + "</dl>";
+}
+
+}  // namespace
+
+HttpResponse JobPage(DashboardContext& context, const HttpRequest& request, const Viewer& viewer) {
+    const std::string idText = request.Query("id");
+    std::int64_t jobId = 0;
+    const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), jobId);
+    if (idText.empty() || ec != std::errc() || end != idText.data() + idText.size()) {
+        return MessagePage(request, viewer, 404, "Nie znaleziono", "Niepoprawny numer zadania",
+                           "/");
+    }
+    const std::string id = std::to_string(jobId);
+    const std::string title = "Zadanie nr " + id;
+    std::string live;
+    const auto adapter = context.database.Open();
+    if (!adapter) {
+        live = "<p class=\"error\">Baza danych: BRAK POŁĄCZENIA</p>";
+    } else {
+        OpenJobRow(adapter->Query, jobId);
+        const std::vector<JobRecord> rows = ReadJobRecords(adapter->Query);
+        adapter->Query.Close();
+        if (rows.empty()) {
+            live = "<p class=\"empty\">Nie znaleziono zadania JOBID=" + id + "</p>";
+        } else {
+            live = RowHtml(rows.front());
+            if (const auto state = ViewState(rows.front().status);
+                state && OperatorMayChange(*state)) {
+                live += ActionForm(viewer, *state, "/job?id=" + id,
+                                   "<input type=\"hidden\" name=\"id\" value=\"" + id + "\">");
+            }
+        }
+    }
+    live += "<h2>Log zadania</h2>" + LogRowsHtml(context.log.Newest(100, "JobID=[" + id + "]"));
+    return PageResponse(request, viewer, title, "", FlashHtml(context, viewer), live);
+}
+
+}  // namespace zz
