@@ -4,7 +4,9 @@
 // engine's jobs done in this process over one connection, and the wake-up
 // latency.
 //
-//   jobs_bench [jobs=200] [wakeRounds=50]
+//   jobs_bench [jobs=200] [wakeRounds=50] [watchRounds=5]
+// watchRounds: runs of the worker without and with a headless Chromium
+// watching the dashboard's overview, in turns (0: none).
 // Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
 #include "bench/BenchTiming.h"
+#include "bench/DashboardBenchSetup.h"
 #include "bench/MailBenchSetup.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
@@ -206,6 +209,7 @@ void SameWorkJob(zz::TDbAdapter& adapter, int jobId) {
 int main(int argc, char** argv) {
     const int jobs = argc > 1 ? std::atoi(argv[1]) : 200;
     const int wakeRounds = argc > 2 ? std::atoi(argv[2]) : 50;
+    const int watchRounds = argc > 3 ? std::atoi(argv[3]) : 5;
 
     zz::bench::MailBenchSetup setup("jobs");
     HostDatabase& db = setup.db;
@@ -213,23 +217,50 @@ int main(int argc, char** argv) {
     zz::EventLog::Instance().Attach(&link);
 
     // 1. The worker from queued to sent.
-    Queue(db, jobs);
-    auto start = Clock::now();
-    {
+    const auto runWorker = [&db, jobs] {
+        Queue(db, jobs);
+        const auto start = Clock::now();
         zz::TExportWorker worker;
         worker.PollIntervalMs = 50;
         worker.Start();
         while (Waiting(db) > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        const double ms = Ms(Clock::now() - start);
         worker.RequestStop();
         zz::TExportWorker::WakeUp();
         worker.WaitFor(std::chrono::minutes(5));
-    }
-    const double total = Ms(Clock::now() - start);
+        return ms;
+    };
+    const double total = runWorker();
     const auto sent = db.ScalarInt("select count(*) from vex_job where status='ejsSent'");
     std::printf("worker: %d jobs, %lld sent, %.0f ms, %.1f jobs/s, %.1f ms/job\n", jobs,
                 static_cast<long long>(sent), total, jobs * 1000.0 / total, total / jobs);
+
+    // 1b. The same with an operator's browser on the dashboard's overview
+    // (served from this process, as zavuzada-server does), in turns with
+    // runs without it, so that both see the same machine.
+    if (watchRounds > 0) {
+        zz::bench::DashboardBench dashboard;
+        std::vector<double> without;
+        std::vector<double> watched;
+        for (int round = 0; round < watchRounds; ++round) {
+            db.Exec("delete from vex_job");
+            without.push_back(runWorker());
+            db.Exec("delete from vex_job");
+            zz::bench::BrowserWatching browser(dashboard.url, "/", setup.home.Path() + "watching");
+            watched.push_back(runWorker());
+        }
+        std::sort(without.begin(), without.end());
+        std::sort(watched.begin(), watched.end());
+        const double a = without[without.size() / 2];
+        const double b = watched[watched.size() / 2];
+        std::printf(
+            "worker with a browser (headless Chromium at nice 19) on the overview, refreshed "
+            "every 3 s, median of %d runs each: %.0f ms without, %.0f ms watched, ratio %.3f "
+            "(goal <= 1.02)\n",
+            watchRounds, a, b, b / a);
+    }
 
     // 2. The minimal loop, the engine step by step, the same work in this
     // process, one after the other: the engine's generator children start in
