@@ -30,6 +30,10 @@ def browser():
     # The console's errors are read at the end: a blocked inline script or
     # style (the Content-Security-Policy) shows there.
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    # No password manager: its bubbles and checks have nothing to do here.
+    options.add_experimental_option("prefs", {"credentials_enable_service": False,
+                                              "profile.password_manager_enabled": False})
+    options.add_argument("--disable-features=PasswordLeakDetection")
     for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
                      "--disable-gpu", "--window-size=1280,900", "--lang=pl"):
         options.add_argument(argument)
@@ -96,6 +100,14 @@ def failed_view_shows_the_error_and_symbols_as_text(driver, s):
     check("<img src=x onerror=" in cells[-1].text, "ERRMSG shown as %r" % cells[-1].text)
     check(not driver.find_elements(By.CSS_SELECTOR, "main script, main img"),
           "markup from the database became elements")
+    # Narrowed by the document symbol (any case), then by the contractor too.
+    field = driver.find_element(By.NAME, "dokument")
+    field.send_keys("<SCR")
+    click_and_load(driver, driver.find_element(By.CSS_SELECTOR, "form.search button"))
+    listed = [box.get_attribute("value") for box in driver.find_elements(By.NAME, "id")]
+    check(listed == [s["script_job"]], "search by DOKUMENT listed %r" % listed)
+    driver.get(s["url"] + "/jobs?state=ejsError&dokument=%3Cscr&kon=2")
+    check(not driver.find_elements(By.NAME, "id"), "search by DOKUMENT and KON=2 listed jobs")
 
 
 def requeue_from_the_job_page_reaches_sent_without_reload(driver, s):

@@ -1,6 +1,7 @@
 #pragma once
 // What the dashboard's pages share for the life of the listener, and the
 // pieces every page is built from.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ HttpResponse MessagePage(const HttpRequest& request, const Viewer& viewer, int s
 // The text of a session's one-time message for the next page, if any, as
 // HTML; empty when none.
 std::string FlashHtml(DashboardContext& context, const Viewer& viewer);
+
+// The part of a page read from the database: build's HTML on a connected
+// adapter, or the paragraph that says why there is none ("Baza danych: BRAK
+// POŁĄCZENIA", or the database's error; not logged: a watching browser asks
+// every few seconds).
+std::string DatabasePart(DashboardContext& context,
+                         const std::function<std::string(TDbAdapter&)>& build);
 
 // The hidden field of the CSRF token, for every form that acts.
 std::string CsrfField(const Viewer& viewer);

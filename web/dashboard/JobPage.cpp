@@ -1,6 +1,7 @@
 // A job's page: its row, what can be done to it, and its recent log rows.
 #include <charconv>
 
+#include "db/DbAdapter.h"
 #include "db/Query.h"
 #include "engine/JobChange.h"
 #include "engine/JobTable.h"
@@ -37,25 +38,20 @@ HttpResponse JobPage(DashboardContext& context, const HttpRequest& request, cons
     }
     const std::string id = std::to_string(jobId);
     const std::string title = "Zadanie nr " + id;
-    std::string live;
-    const auto adapter = context.database.Open();
-    if (!adapter) {
-        live = "<p class=\"error\">Baza danych: BRAK POŁĄCZENIA</p>";
-    } else {
-        OpenJobRow(adapter->Query, jobId);
-        const std::vector<JobRecord> rows = ReadJobRecords(adapter->Query);
-        adapter->Query.Close();
+    std::string live = DatabasePart(context, [&](TDbAdapter& adapter) {
+        OpenJobRow(adapter.Query, jobId);
+        const std::vector<JobRecord> rows = ReadJobRecords(adapter.Query);
+        adapter.Query.Close();
         if (rows.empty()) {
-            live = "<p class=\"empty\">Nie znaleziono zadania JOBID=" + id + "</p>";
-        } else {
-            live = RowHtml(rows.front());
-            if (const auto state = ViewState(rows.front().status);
-                state && OperatorMayChange(*state)) {
-                live += ActionForm(viewer, *state, "/job?id=" + id,
-                                   "<input type=\"hidden\" name=\"id\" value=\"" + id + "\">");
-            }
+            return "<p class=\"empty\">Nie znaleziono zadania JOBID=" + id + "</p>";
         }
-    }
+        std::string html = RowHtml(rows.front());
+        if (const auto state = ViewState(rows.front().status); state && OperatorMayChange(*state)) {
+            html += ActionForm(viewer, *state, "/job?id=" + id,
+                               "<input type=\"hidden\" name=\"id\" value=\"" + id + "\">");
+        }
+        return html;
+    });
     live += "<h2>Log zadania</h2>" + LogRowsHtml(context.log.Newest(100, "JobID=[" + id + "]"));
     return PageResponse(request, viewer, title, "", FlashHtml(context, viewer), live);
 }

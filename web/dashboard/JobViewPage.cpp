@@ -3,6 +3,8 @@
 // check boxes for the actions.
 #include <charconv>
 
+#include "base/Encoding.h"
+#include "db/DbAdapter.h"
 #include "db/Query.h"
 #include "engine/JobRecord.h"
 #include "engine/JobTable.h"
@@ -131,29 +133,31 @@ HttpResponse JobViewPage(DashboardContext& context, const HttpRequest& request,
         head += ActionForm(viewer, *state, self, "");
     }
 
-    std::string live;
-    const auto adapter = context.database.Open();
-    if (!adapter) {
-        live = "<p class=\"error\">Baza danych: BRAK POŁĄCZENIA</p>";
-    } else {
-        OpenJobViewPageNewestFirst(adapter->Query, *state, before, search, kJobPageSize + 1);
-        std::vector<JobRecord> jobs = ReadJobRecords(adapter->Query);
-        adapter->Query.Close();
+    if (Cp1250Length(search.dokument) > 10) {
+        // No symbol is longer: nothing to look for.
+        head += "<p class=\"error\">DOKUMENT ma najwyżej 10 znaków</p>";
+        return PageResponse(request, viewer, view.caption, JobStateText(*state), head,
+                            "<p class=\"empty\">Brak zadań</p>");
+    }
+    const std::string live = DatabasePart(context, [&](TDbAdapter& adapter) {
+        OpenJobViewPageNewestFirst(adapter.Query, *state, before, search, kJobPageSize + 1);
+        std::vector<JobRecord> jobs = ReadJobRecords(adapter.Query);
+        adapter.Query.Close();
         const bool older = jobs.size() > static_cast<std::size_t>(kJobPageSize);
         jobs.resize(std::min(jobs.size(), static_cast<std::size_t>(kJobPageSize)));
-        live = jobs.empty() ? "<p class=\"empty\">Brak zadań</p>"
-                            : JobTableHtml(view, jobs, view.actions);
-        live += "<p class=\"pages\">";
+        std::string html = jobs.empty() ? "<p class=\"empty\">Brak zadań</p>"
+                                        : JobTableHtml(view, jobs, view.actions);
+        html += "<p class=\"pages\">";
         if (before) {
-            live +=
+            html +=
                 "<a href=\"" + Html(ViewLink(*state, search, std::nullopt)) + "\">Najnowsze</a>";
         }
         if (older) {
-            live +=
+            html +=
                 "<a href=\"" + Html(ViewLink(*state, search, jobs.back().jobId)) + "\">Starsze</a>";
         }
-        live += "</p>";
-    }
+        return html + "</p>";
+    });
     return PageResponse(request, viewer, view.caption, JobStateText(*state), head, live);
 }
 

@@ -54,6 +54,8 @@ HttpResponse Login(DashboardContext& context, const HttpRequest& request) {
 
     const auto wait = context.throttle.Wait(user, request.peer);
     if (wait.count() > 0) {
+        LogError(kLogSource, "Odrzucono logowanie użytkownika " + LoggedName(user) + " z adresu " +
+                                 request.peer + ": zbyt wiele nieudanych prób");
         HttpResponse refused =
             LoginForm(request,
                       "Zbyt wiele nieudanych prób logowania; spróbuj ponownie za " +

@@ -1,5 +1,6 @@
 // The overview: each job view with its newest job, the oldest waiting job,
 // and the latest log rows.
+#include "db/DbAdapter.h"
 #include "db/Query.h"
 #include "engine/JobTable.h"
 #include "web/dashboard/DashboardContext.h"
@@ -27,25 +28,21 @@ std::optional<JobRecord> First(TQuery& query) {
 
 HttpResponse OverviewPage(DashboardContext& context, const HttpRequest& request,
                           const Viewer& viewer) {
-    std::string live;
-    const auto adapter = context.database.Open();
-    if (!adapter) {
-        live = "<p class=\"error\">Baza danych: BRAK POŁĄCZENIA</p>";
-    } else {
-        TQuery& query = adapter->Query;
-        live = "<ul class=\"tiles\">";
+    std::string live = DatabasePart(context, [](TDbAdapter& adapter) {
+        TQuery& query = adapter.Query;
+        std::string html = "<ul class=\"tiles\">";
         for (const JobView& view : JobViews()) {
             OpenJobViewPageNewestFirst(query, view.state, std::nullopt, {}, 1);
-            live += "<li class=\"tile state-" + JobStateText(view.state) +
+            html += "<li class=\"tile state-" + JobStateText(view.state) +
                     "\"><a href=\"/jobs?state=" + JobStateText(view.state) + "\">" +
                     Html(view.caption) + "</a><span>najnowsze: " + JobLine(First(query)) +
                     "</span></li>";
         }
-        live += "</ul>";
+        html += "</ul>";
         OpenJobViewPage(query, ejsIdle, 0, 1);
-        live +=
-            "<p class=\"fact\">Najstarsze oczekujące zadanie: " + JobLine(First(query)) + "</p>";
-    }
+        return html + "<p class=\"fact\">Najstarsze oczekujące zadanie: " + JobLine(First(query)) +
+               "</p>";
+    });
     live += "<h2>Ostatnie zdarzenia</h2>" + LogRowsHtml(context.log.Newest(10));
     return PageResponse(request, viewer, "Przegląd", "overview", FlashHtml(context, viewer), live);
 }

@@ -1,4 +1,6 @@
 // The frame every page shares: head, navigation, security headers.
+#include <exception>
+
 #include "engine/JobViews.h"
 #include "web/dashboard/DashboardContext.h"
 #include "web/dashboard/Html.h"
@@ -65,6 +67,19 @@ HttpResponse Redirect(const std::string& location) {
     HttpResponse response = HtmlResponse(303, "");
     response.headers.emplace_back("Location", location);
     return response;
+}
+
+std::string DatabasePart(DashboardContext& context,
+                         const std::function<std::string(TDbAdapter&)>& build) {
+    const auto adapter = context.database.Open();
+    if (!adapter) {
+        return "<p class=\"error\">Baza danych: BRAK POŁĄCZENIA</p>";
+    }
+    try {
+        return build(*adapter);
+    } catch (const std::exception& e) {
+        return "<p class=\"error\">" + Html(e.what()) + "</p>";
+    }
 }
 
 std::string CsrfField(const Viewer& viewer) {
