@@ -1,6 +1,7 @@
 // The actions on jobs: the window's question first (a page of its own with
 // "Tak" and "Nie"), then the change job by job, each committed on its own,
 // and the worker woken once.
+#include <algorithm>
 #include <charconv>
 #include <exception>
 
@@ -17,11 +18,12 @@ namespace {
 struct ActionKind {
     const char* name;  // the form's value
     JobChange change;
-    const char* done;  // for the log row and the message
+    const char* done;     // for the log row
+    const char* outcome;  // for the message on the next page
 };
 constexpr ActionKind kActions[] = {
-    {"queue", JobChange::Queue, "ponownie zakolejkowano"},
-    {"delete", JobChange::Delete, "usunięto"},
+    {"queue", JobChange::Queue, "ponownie zakolejkowano", "Ponownie zakolejkowano zadania"},
+    {"delete", JobChange::Delete, "usunięto", "Usunięto zadania"},
 };
 
 // Only a path of this server: a form cannot send the browser elsewhere.
@@ -75,7 +77,9 @@ HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
     for (const std::string& text : FormValues(form, "id")) {
         std::int64_t id = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) {
+        // Once each, in the order of the page.
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty() &&
+            std::find(ids.begin(), ids.end(), id) == ids.end()) {
             ids.push_back(id);
         }
     }
@@ -117,8 +121,8 @@ HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
     if (handled > 0) {
         TExportWorker::WakeUp();
     }
-    std::string outcome = "Zadania, dla których " + std::string(kind->done) + ": " +
-                          std::to_string(handled) + " z " + std::to_string(ids.size());
+    std::string outcome = std::string(kind->outcome) + ": " + std::to_string(handled) + " z " +
+                          std::to_string(ids.size());
     if (!failure.empty()) {
         outcome += ". Błąd: " + failure;
     }

@@ -121,11 +121,16 @@ HttpResponse JobViewPage(DashboardContext& context, const HttpRequest& request,
     JobSearch search;
     search.dokument = request.Query("dokument");
     std::string head = FlashHtml(context, viewer) + SearchForm(view, request);
+    // A search that no job can match shows no rows and says why.
+    std::string problem;
     if (!request.Query("kon").empty()) {
         search.kon = Number(request.Query("kon"));
-        if (!search.kon) {
-            head += "<p class=\"error\">KON musi być liczbą całkowitą</p>";
+        if (!search.kon || *search.kon > 2147483647) {
+            problem = "KON musi być liczbą całkowitą od 0 do 2147483647";
         }
+    }
+    if (Cp1250Length(search.dokument) > 10) {
+        problem = "DOKUMENT ma najwyżej 10 znaków";
     }
     const auto before = Number(request.Query("before"));
     const std::string self = ViewLink(*state, search, before);
@@ -133,9 +138,8 @@ HttpResponse JobViewPage(DashboardContext& context, const HttpRequest& request,
         head += ActionForm(viewer, *state, self, "");
     }
 
-    if (Cp1250Length(search.dokument) > 10) {
-        // No symbol is longer: nothing to look for.
-        head += "<p class=\"error\">DOKUMENT ma najwyżej 10 znaków</p>";
+    if (!problem.empty()) {
+        head += "<p class=\"error\">" + Html(problem) + "</p>";
         return PageResponse(request, viewer, view.caption, JobStateText(*state), head,
                             "<p class=\"empty\">Brak zadań</p>");
     }
