@@ -158,6 +158,20 @@ def action_without_csrf_token_is_refused(driver, s):
         check(refused.code == 403, "status %d" % refused.code)
 
 
+def readable_on_a_phone(driver, s):
+    driver.set_window_size(390, 844)
+    try:
+        for path in ("/", "/jobs?state=ejsSent", "/job?id=%s" % s["failed_job"]):
+            driver.get(s["url"] + path)
+            width = driver.execute_script("return window.innerWidth;")
+            check(width <= 400, "the window is %d px wide, not a phone's" % width)
+            wide = driver.execute_script(
+                "return document.documentElement.scrollWidth - window.innerWidth;")
+            check(wide <= 0, "%s is %d px wider than a phone's screen" % (path, wide))
+    finally:
+        driver.set_window_size(1280, 900)
+
+
 def overview(driver, s):
     driver.get(s["url"] + "/")
     check(driver.find_element(By.TAG_NAME, "h1").text == "Przegląd", "overview caption")
@@ -180,6 +194,7 @@ def main():
                      action_without_csrf_token_is_refused,
                      requeue_from_the_job_page_reaches_sent_without_reload,
                      selection_is_deleted_after_the_question,
+                     readable_on_a_phone,
                      overview):
             print("step:", step.__name__, flush=True)
             step(driver, settings)
