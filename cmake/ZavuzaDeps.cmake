@@ -13,6 +13,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 pkg_check_modules(systemd REQUIRED IMPORTED_TARGET libsystemd)
 find_package(CURL REQUIRED)
+# SHA-256 of the kept copies of deliveries
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 # shapelib's DBF API
 find_path(SHAPELIB_INCLUDE_DIR shapefil.h REQUIRED)

@@ -1,7 +1,7 @@
 #pragma once
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
-// switch, global SMTP, the time limit of a generator run and the number of
-// delivery lanes.
+// switch, global SMTP, the time limit of a generator run, the number of
+// delivery lanes and the days delivered bytes are kept.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +13,7 @@ namespace zz {
 inline constexpr int kDefaultGeneratorTimeout = 600;
 inline constexpr int kDefaultDeliveryLanes = 4;
 inline constexpr int kMaxDeliveryLanes = 64;
+inline constexpr int kDefaultArchiveDays = 30;
 
 struct ConfigValues {
     std::string databaseip;
@@ -37,6 +38,10 @@ struct ConfigValues {
     // time). Read only, like generatortimeout; anything below 1 counts as the
     // default, anything above kMaxDeliveryLanes as that.
     int deliverylanes = kDefaultDeliveryLanes;
+    // Days the exact bytes of every delivery are kept in ARCHIVE/ of the
+    // data folder (0: nothing is kept). Read only, like generatortimeout;
+    // anything below 0 counts as the default.
+    int archivedays = kDefaultArchiveDays;
 };
 
 class TConfig {
