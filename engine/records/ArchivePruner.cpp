@@ -1,5 +1,7 @@
 #include "engine/records/ArchivePruner.h"
 
+#include <algorithm>
+
 #include "base/EventLog.h"
 #include "config/Config.h"
 
@@ -24,8 +26,11 @@ bool ArchivePruner::PrunedOnce() const {
 bool ArchivePruner::Slice() {
     std::unique_lock guard(lock_);
     if (--sliceLeft_ <= 0) {
+        const auto took = std::chrono::steady_clock::now() - sliceStart_;
+        wake_.wait_for(guard, std::max<std::chrono::steady_clock::duration>(took, kMinPause),
+                       [this] { return stop_; });
         sliceLeft_ = kSliceFiles;
-        wake_.wait_for(guard, kPause, [this] { return stop_; });
+        sliceStart_ = std::chrono::steady_clock::now();
     }
     return !stop_;
 }
@@ -33,6 +38,7 @@ bool ArchivePruner::Slice() {
 void ArchivePruner::Run() {
     std::unique_lock guard(lock_);
     while (!stop_) {
+        sliceStart_ = std::chrono::steady_clock::now();
         guard.unlock();
         const int days = AppConfig().Values().archivedays;
         const PruneResult result = PruneArchive(days, [this] { return Slice(); });

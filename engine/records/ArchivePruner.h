@@ -1,7 +1,8 @@
 #pragma once
 // Prunes the kept copies (DeliveryArchive.h) on a thread of its own: once at
 // its start and then once a day, a bounded slice of removals at a time with a
-// pause between slices, so that a large archive never holds up the jobs
+// pause as long as the slice took between slices: the pruner has the disk at
+// most half the time, so that a large archive never holds up the jobs
 // delivered meanwhile. Stops within one slice when destroyed.
 #include <chrono>
 #include <condition_variable>
@@ -14,8 +15,8 @@ namespace zz {
 
 class ArchivePruner {
 public:
-    static constexpr int kSliceFiles = 256;
-    static constexpr std::chrono::milliseconds kPause{2};
+    static constexpr int kSliceFiles = 64;
+    static constexpr std::chrono::milliseconds kMinPause{2};
     static constexpr std::chrono::hours kPeriod{24};
 
     ArchivePruner();  // starts the thread
@@ -36,6 +37,7 @@ private:
     bool stop_ = false;
     bool prunedOnce_ = false;
     int sliceLeft_ = kSliceFiles;
+    std::chrono::steady_clock::time_point sliceStart_ = std::chrono::steady_clock::now();
     std::thread thread_;
 };
 
