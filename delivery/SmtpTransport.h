@@ -41,8 +41,7 @@ struct SmtpResult {
 // failure or libcurl's message (never the password), also when the server
 // refuses every recipient; a server or address that is not usable, zz::Error.
 SmtpResult SendSmtp(const SmtpServer& server, const std::string& from,
-                                       const std::vector<std::string>& recipients,
-                                       const std::string& message);
+                    const std::vector<std::string>& recipients, const std::string& message);
 
 // The dialogue of SendSmtp up to its login, and QUIT: connect, EHLO, TLS at
 // the server's level, AUTH LOGIN as SendSmtp does it; no mail is sent.

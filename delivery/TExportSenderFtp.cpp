@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "base/Encoding.h"
 #include "base/Error.h"
@@ -136,10 +136,9 @@ void TExportSenderFtp::Login(CurlSession& session, const Server& server) const {
 
 std::string TExportSenderFtp::Destination() const {
     const TJobInfo& job = info_->JobInfo;
-    const int port =
-        job.FtpPort > 0 ? job.FtpPort : TlsDefaultPort(TlsProtocol::Ftp, tls_.level);
-    std::string text = "ftp " + Trim(RecordText(job.FtpHost)) + ":" + std::to_string(port) +
-                       ", pliki:";
+    const int port = job.FtpPort > 0 ? job.FtpPort : TlsDefaultPort(TlsProtocol::Ftp, tls_.level);
+    std::string text =
+        "ftp " + Trim(RecordText(job.FtpHost)) + ":" + std::to_string(port) + ", pliki:";
     const char* separator = " /";
     for (const std::string& name : files_ ? *files_ : std::vector<std::string>{}) {
         text += separator + name;

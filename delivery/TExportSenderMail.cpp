@@ -104,8 +104,7 @@ DeliveryReceipt TExportSenderMail::SendText(const std::string& text) {
     DeliveryReceipt receipt;
     try {
         receipt.reply =
-            SendSmtp(server, message_->SenderAddress(), message_->RecipientAddresses(), text)
-                .reply;
+            SendSmtp(server, message_->SenderAddress(), message_->RecipientAddresses(), text).reply;
     } catch (const DeliveryError& e) {
         throw DeliveryError(prefix + e.what(), e.Transient());
     } catch (const std::exception& e) {

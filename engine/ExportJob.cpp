@@ -350,8 +350,8 @@ void TExportJob::Deliver(AttemptKind kind, const std::string& destination,
                          const std::function<DeliveryReceipt()>& send) {
     BegunAttempt begun;
     try {
-        begun = BeginAttempt(adapter_, {JobId_, Dokument_.value_or(""), kind, destination, messageId},
-                             keep);
+        begun = BeginAttempt(adapter_,
+                             {JobId_, Dokument_.value_or(""), kind, destination, messageId}, keep);
     } catch (const std::exception& e) {
         adapter_.Disconnect();
         throw DeliveryError(e.what(), true);  // nothing was sent
@@ -371,10 +371,9 @@ void TExportJob::Deliver(AttemptKind kind, const std::string& destination,
 }
 
 bool TExportJob::WriteStatus() {
-    WriteBackPending_ = !WriteJobStatus(
-        adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
-        {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt},
-        attemptEnd_ ? &*attemptEnd_ : nullptr);
+    WriteBackPending_ = !WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
+                                        {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt},
+                                        attemptEnd_ ? &*attemptEnd_ : nullptr);
     if (!WriteBackPending_) {
         attemptEnd_.reset();
     }

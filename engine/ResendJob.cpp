@@ -110,8 +110,7 @@ AttemptRecord ResendJob(int jobId) {
     }
     TDbAdapter adapter{ConfiguredDatabase()};
     const BegunAttempt begun = BeginAttempt(
-        adapter,
-        {jobId, original.dokument, AttemptKind::Resend, destination, original.messageId},
+        adapter, {jobId, original.dokument, AttemptKind::Resend, destination, original.messageId},
         [&original](const std::string&) {
             return KeptCopy{original.keptCopy, original.sha256, original.bytes};
         });
@@ -137,8 +136,7 @@ AttemptRecord ResendJob(int jobId) {
             return record;
         }
     }
-    throw Error("Nie znaleziono zapisu próby wysyłki nr=[" + std::to_string(begun.attemptId) +
-                "]");
+    throw Error("Nie znaleziono zapisu próby wysyłki nr=[" + std::to_string(begun.attemptId) + "]");
 }
 
 }  // namespace zz

@@ -376,14 +376,16 @@ int main(int argc, char** argv) {
         for (int n = 0; n < sample; ++n) {
             const zz::BegunAttempt begun = zz::BeginAttempt(
                 a, {recordIds.front(), "WZ 1/2026", zz::AttemptKind::Resend, "bench", ""},
-                [](const std::string&) { return zz::KeptCopy{"", "", 0}; });
+                [](const std::string&) {
+                    return zz::KeptCopy{"", "", 0};
+                });
             zz::FinishAttempt(a, {begun.attemptId, true, "", "250 bench", std::nullopt});
             a.Disconnect();
         }
         recordUnits = Ms(Clock::now() - t) / sample;
     }
-    const auto sentRecorded = db.ScalarInt(
-        "select count(*) from vex_attempt where result='sent' and kind='mail'");
+    const auto sentRecorded =
+        db.ScalarInt("select count(*) from vex_attempt where result='sent' and kind='mail'");
     const double withoutBoth = archiveOff - recordUnits;
     std::printf(
         "records and kept copies (%d jobs each way, %lld mails recorded): archive on %.1f "

@@ -27,7 +27,7 @@ bool ArchivePruner::Slice() {
     std::unique_lock guard(lock_);
     if (--sliceLeft_ <= 0) {
         const auto took = std::chrono::steady_clock::now() - sliceStart_;
-        wake_.wait_for(guard, std::max<std::chrono::steady_clock::duration>(took, kMinPause),
+        wake_.wait_for(guard, std::max<std::chrono::steady_clock::duration>(2 * took, kMinPause),
                        [this] { return stop_; });
         sliceLeft_ = kSliceFiles;
         sliceStart_ = std::chrono::steady_clock::now();
@@ -44,9 +44,8 @@ void ArchivePruner::Run() {
         const PruneResult result = PruneArchive(days, [this] { return Slice(); });
         if (result.removedFiles > 0) {
             AddLog("Usunięto " + std::to_string(result.removedFiles) +
-                       " zachowanych kopii wysłanych plików starszych niż " +
-                       std::to_string(days) + " dni (" + std::to_string(result.removedBytes) +
-                       " B)",
+                       " zachowanych kopii wysłanych plików starszych niż " + std::to_string(days) +
+                       " dni (" + std::to_string(result.removedBytes) + " B)",
                    'L');
         }
         guard.lock();

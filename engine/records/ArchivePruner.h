@@ -1,9 +1,9 @@
 #pragma once
 // Prunes the kept copies (DeliveryArchive.h) on a thread of its own: once at
-// its start and then once a day, a bounded slice of removals at a time with a
-// pause as long as the slice took between slices: the pruner has the disk at
-// most half the time, so that a large archive never holds up the jobs
-// delivered meanwhile. Stops within one slice when destroyed.
+// its start and then once a day, a bounded slice of entries at a time with a
+// pause twice as long as the slice took between slices: the pruner has the
+// disk at most a third of the time, so that a large archive never holds up
+// the jobs delivered meanwhile. Stops within one slice when destroyed.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

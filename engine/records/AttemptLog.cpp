@@ -27,7 +27,8 @@ BegunAttempt BeginAttempt(TDbAdapter& adapter, const AttemptStart& start, const 
         Connect(adapter);
         TQuery& q = adapter.Query;
         if (start.kind != AttemptKind::Resend) {
-            for (const AttemptRecord& left : SelectBegunDeliveries(q, start.jobId, start.dokument)) {
+            for (const AttemptRecord& left :
+                 SelectBegunDeliveries(q, start.jobId, start.dokument)) {
                 LogError("TExportJob", "Próba wysyłki nr " + std::to_string(left.attempt) +
                                            " zadania " + Id(start.jobId) + " z " + left.started +
                                            " została przerwana przed zapisem wyniku: odbiorca "

@@ -67,8 +67,7 @@ std::int64_t NextAttemptId(TQuery& query) {
 }
 
 int NextAttemptNumber(TQuery& query, int jobId, const std::string& dokument) {
-    query.SetSql(
-        "select count(*) as n from vex_attempt where jobid=:jobid and dokument=:dokument");
+    query.SetSql("select count(*) as n from vex_attempt where jobid=:jobid and dokument=:dokument");
     query.ParamInt("jobid", jobId);
     query.ParamText("dokument", dokument);
     query.Open();

@@ -36,9 +36,8 @@ std::string DayName(std::time_t when) {
 }
 
 bool IsDayName(const std::string& name) {
-    return name.size() == 8 && std::all_of(name.begin(), name.end(), [](char c) {
-               return c >= '0' && c <= '9';
-           });
+    return name.size() == 8 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The folder of a new copy, made with the rights of the data folder's
@@ -230,6 +229,10 @@ PruneResult PruneArchive(int days, const std::function<bool()>& goOn) {
         std::vector<fs::path> entries;
         for (fs::recursive_directory_iterator it(root + day, error), end; !error && it != end;
              it.increment(error)) {
+            // The walk reads the disk as well: it yields like the removals.
+            if (!goOn()) {
+                return result;
+            }
             if (drop) {
                 entries.push_back(it->path());
             } else if (it->is_regular_file(error)) {
@@ -250,8 +253,8 @@ PruneResult PruneArchive(int days, const std::function<bool()>& goOn) {
             struct stat info {};
             const bool file = ::lstat(entry.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
             if (::remove(entry.c_str()) != 0) {
-                LogError("ARCHIVE", "Nie można usunąć " + entry.string() + ": " +
-                                        SystemErrorText());
+                LogError("ARCHIVE",
+                         "Nie można usunąć " + entry.string() + ": " + SystemErrorText());
                 continue;
             }
             if (file) {

@@ -137,8 +137,8 @@ void TFMain::BuildActions() {
     connect(actDel_, &QAction::triggered, this, &TFMain::DeleteSelected);
 
     // Beside the re-queue, which generates anew: the same bytes once more.
-    actResend_ = make("actResend", QStringLiteral("Wyślij ponownie (bez generowania)"),
-                      QKeySequence());
+    actResend_ =
+        make("actResend", QStringLiteral("Wyślij ponownie (bez generowania)"), QKeySequence());
     actResend_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     actResend_->setToolTip(actResend_->text());
     actHistory_ = make("actHistory", QStringLiteral("Historia wysyłki"), QKeySequence());

@@ -232,8 +232,8 @@ void TFMain::ResendSelected() {
     if (!record) {
         ShowError(refusal);
     } else if (record->result == kAttemptSent) {
-        ShowInformation("Zachowana kopia zadania nr " + id + " została wysłana ponownie: " +
-                        record->reply);
+        ShowInformation("Zachowana kopia zadania nr " + id +
+                        " została wysłana ponownie: " + record->reply);
     } else {
         ShowError("Ponowna wysyłka zadania nr " + id + " nie powiodła się: " + record->errMsg);
     }

@@ -64,8 +64,7 @@ TJobHistoryDialog::TJobHistoryDialog(int jobId, const std::vector<AttemptRecord>
     }
     for (int row = 0; row < static_cast<int>(records.size()); ++row) {
         for (int column = 0; column < columns; ++column) {
-            table_->setItem(row, column,
-                            new QTableWidgetItem(kColumns[column].text(records[row])));
+            table_->setItem(row, column, new QTableWidgetItem(kColumns[column].text(records[row])));
         }
     }
     table_->resizeColumnsToContents();

@@ -84,8 +84,9 @@ TEST_F(FtpTest, TheReceiptHoldsEachTransfersReplyAndTheSizeReadBack) {
         {"SIZE answered", 0, false, 1000 + 2, ""},
         {"no SIZE", 0, true, std::nullopt, ""},
         // The file that comes first fails it: a.bin or b.txt.
-        {"a size that differs", 5, false, std::nullopt, "a.bin 1005 B zamiast 1000 B wysłanych|"
-                                                        "b.txt 7 B zamiast 2 B wysłanych"},
+        {"a size that differs", 5, false, std::nullopt,
+         "a.bin 1005 B zamiast 1000 B wysłanych|"
+         "b.txt 7 B zamiast 2 B wysłanych"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

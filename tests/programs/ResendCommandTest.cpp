@@ -70,8 +70,7 @@ TEST_F(DeliveryRecordsServerTest, ResendSendsTheKeptMessageAgainAndTheJobStaysSe
     fs::remove_all(Home() + "ARCHIVE");
     const CommandResult refused = RunServerCommand(Home(), {"--resend", job});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.output.find("Zachowana kopia wysłanych danych zadania JobID=[" + job +
-                                  "] ("),
+    EXPECT_NE(refused.output.find("Zachowana kopia wysłanych danych zadania JobID=[" + job + "] ("),
               std::string::npos)
         << refused.output;
     EXPECT_NE(refused.output.find(") została już usunięta (archivedays=30): można je tylko "
@@ -104,8 +103,7 @@ TEST_F(DeliveryRecordsServerTest, AKillBetweenSendAndWriteBackLeavesTheRecordBeg
 
     db_->Exec("update vex_worker set owner='', host='', beat=null");  // the killed one's lease
     const std::string output = RunUntilIdle("next");
-    EXPECT_NE(output.find("Próba wysyłki nr 1 zadania JobID=[" + job + "] z "),
-              std::string::npos)
+    EXPECT_NE(output.find("Próba wysyłki nr 1 zadania JobID=[" + job + "] z "), std::string::npos)
         << output;
     EXPECT_NE(output.find(" została przerwana przed zapisem wyniku: odbiorca mógł otrzymać "
                           "dokumenty, ta wysyłka może być duplikatem"),

@@ -80,8 +80,9 @@ TEST_F(DeliveryArchiveTest, APruneToldToStopStopsAndLeavesTheRestForLater) {
     for (int id = 1; id <= 5; ++id) {
         Copy(100, id, 1);
     }
-    int removals = 0;
-    const PruneResult stopped = PruneArchive(30, [&removals] { return ++removals <= 3; });
+    // Stopped part way: the walk reads 10 entries, then 3 removals.
+    int calls = 0;
+    const PruneResult stopped = PruneArchive(30, [&calls] { return ++calls <= 13; });
     EXPECT_FALSE(stopped.finished);
     EXPECT_EQ(stopped.removedFiles, 3);
     const PruneResult rest = PruneArchive(30, [] { return true; });

@@ -76,8 +76,8 @@ TEST_F(DeliveryRecordsTest, AMailsRecordHoldsTheServersReplyAndItsCopyIsTheMessa
     EXPECT_FALSE(mail.queueId.empty());
     EXPECT_EQ(r.messageId, MessageIdOf(mail.data));
     EXPECT_FALSE(r.messageId.empty());
-    EXPECT_EQ(r.destination, "smtp 127.0.0.1:" + std::to_string(smtp_->Port()) +
-                                 ", do: odbiorca@klient.example");
+    EXPECT_EQ(r.destination,
+              "smtp 127.0.0.1:" + std::to_string(smtp_->Port()) + ", do: odbiorca@klient.example");
     EXPECT_NE(r.started, "");
     EXPECT_NE(r.finished, "");
     ASSERT_NE(r.keptCopy, "");
@@ -107,8 +107,8 @@ TEST_F(DeliveryRecordsTest, AnFtpRecordHoldsTheSizeReadBackAndItsCopyIsTheFileUp
     EXPECT_EQ(r.remoteSize, static_cast<std::int64_t>(uploaded.size()));
     EXPECT_EQ(r.bytes, static_cast<std::int64_t>(uploaded.size()));
     EXPECT_EQ(r.sha256, Sha256Hex(uploaded));
-    EXPECT_EQ(r.destination, "ftp 127.0.0.1:" + std::to_string(ftp_->Port()) + ", pliki: /" +
-                                 kept[0]);
+    EXPECT_EQ(r.destination,
+              "ftp 127.0.0.1:" + std::to_string(ftp_->Port()) + ", pliki: /" + kept[0]);
 }
 
 TEST_F(DeliveryRecordsTest, WithArchiveDaysZeroTheRecordStaysAndNothingIsKept) {

@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBar>
 #include <filesystem>
 
