@@ -64,7 +64,7 @@ void Plan(int jobId, ResendPlan& plan) {
                     " nie ma zachowanej kopii wysłanych danych: można je tylko zakolejkować "
                     "ponownie (z generowaniem)");
     }
-    if (!IsKept(sent->keptCopy)) {
+    if (IsKeptCopyName(sent->keptCopy) && !IsKept(sent->keptCopy)) {
         throw Error("Zachowana kopia wysłanych danych zadania " + Id(jobId) + " (" +
                     sent->keptCopy + ") została już usunięta (archivedays=" +
                     std::to_string(AppConfig().Values().archivedays) +

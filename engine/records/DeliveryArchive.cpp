@@ -145,8 +145,19 @@ std::string KeptCopyDir(const std::string& name) {
     return GetArchiveDir() + name;
 }
 
+bool IsKeptCopyName(const std::string& name) {
+    // "yyyymmdd/<digits>/" and nothing else: the name comes from a table that
+    // other programs can write, and must never lead out of the archive.
+    const auto digits = [](std::string_view part) {
+        return !part.empty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return name.size() >= 11 && IsDayName(name.substr(0, 8)) && name[8] == '/' &&
+           name.back() == '/' && digits(std::string_view(name).substr(9, name.size() - 10));
+}
+
 bool IsKept(const std::string& name) {
-    return !name.empty() && IsFolder(KeptCopyDir(name));
+    return IsKeptCopyName(name) && IsFolder(KeptCopyDir(name));
 }
 
 KeptCopy KeepMessage(const std::string& name, const std::string& text) {
@@ -182,6 +193,9 @@ KeptCopy KeepFiles(const std::string& name, const std::string& dir,
 }
 
 std::vector<std::string> CheckedKeptFiles(const std::string& name, const std::string& sha256) {
+    if (!IsKeptCopyName(name)) {
+        throw Error("Nieprawidłowa nazwa zachowanej kopii [" + name + "]: nie zostanie wysłana");
+    }
     const std::string dir = KeptCopyDir(name);
     const std::vector<std::string> files = Sorted(ListJobFiles(dir));
     Sha256 sha;
@@ -196,7 +210,7 @@ std::vector<std::string> CheckedKeptFiles(const std::string& name, const std::st
 }
 
 void DropKeptCopy(const std::string& name) {
-    if (name.empty()) {
+    if (!IsKeptCopyName(name)) {
         return;
     }
     std::error_code ignored;

@@ -41,9 +41,13 @@ KeptCopy KeepFiles(const std::string& name, const std::string& dir,
 
 // The folder of a copy, and whether it is still kept (not pruned).
 std::string KeptCopyDir(const std::string& name);
-bool IsKept(const std::string& name);
+// A name as NewKeptCopyName makes it ("yyyymmdd/<digits>/"); any other
+// (a row written by another program, "../" in it) names no copy.
+bool IsKeptCopyName(const std::string& name);
+bool IsKept(const std::string& name);  // false for a name that is not a copy's
 // The files of a kept copy in name order, checked against the SHA-256 on
-// record. Throws zz::Error when one cannot be read or the bytes differ.
+// record. Throws zz::Error when the name is not a copy's, a file cannot be
+// read or the bytes differ.
 std::vector<std::string> CheckedKeptFiles(const std::string& name, const std::string& sha256);
 // Removes a copy that no record names (its record was never written).
 // Never throws.

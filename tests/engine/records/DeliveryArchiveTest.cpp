@@ -103,5 +103,22 @@ TEST_F(DeliveryArchiveTest, ACopyIsReadBackOnlyWhileItMatchesItsSha256) {
     EXPECT_EQ(NewKeptCopyName(8), "") << "nothing is kept";
 }
 
+// The name comes from a table other programs can write: only the archive's
+// own form names a copy, so a row can never send a file from elsewhere.
+TEST_F(DeliveryArchiveTest, OnlyTheArchivesOwnNamesNameACopy) {
+    fs::create_directories(GetArchiveDir() + "20260101/7");
+    fs::create_directories(home_.Path() + "etc");
+    for (const char* name : {"20260101/../../etc/", "../etc/", "20260101/7", "2026010/7/",
+                             "20260101//", "/etc/", "20260101/7/../"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(IsKeptCopyName(name));
+        EXPECT_FALSE(IsKept(name));
+        EXPECT_ZZ_ERROR(CheckedKeptFiles(name, "ab"), "Nieprawidłowa nazwa zachowanej kopii [" +
+                                                          std::string(name) +
+                                                          "]: nie zostanie wysłana");
+    }
+    EXPECT_TRUE(IsKept("20260101/7/"));
+}
+
 }  // namespace
 }  // namespace zz::test
