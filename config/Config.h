@@ -1,7 +1,8 @@
 #pragma once
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
 // switch, global SMTP, the time limit of a generator run, the number of
-// delivery lanes and the address of the HTTP surface.
+// delivery lanes, the days delivered bytes are kept and the address of the
+// HTTP surface.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ inline constexpr int kMaxDeliveryLanes = 64;
 // 127.0.0.1 and a port of its own: nothing outside this machine reaches the
 // server's HTTP surface unless the administrator says so.
 inline constexpr const char* kDefaultHttpAddress = "127.0.0.1:9468";
+inline constexpr int kDefaultArchiveDays = 30;
 
 struct ConfigValues {
     std::string databaseip;
@@ -43,6 +45,10 @@ struct ConfigValues {
     // Where the server listens for HTTP ("host:port"); empty: no listener.
     // Read only, and read at start: a changed address needs a restart.
     std::string httpaddr = kDefaultHttpAddress;
+    // Days the exact bytes of every delivery are kept in ARCHIVE/ of the
+    // data folder (0: nothing is kept). Read only, like generatortimeout;
+    // anything below 0 counts as the default.
+    int archivedays = kDefaultArchiveDays;
 };
 
 class TConfig {
