@@ -17,6 +17,8 @@ find_package(CURL REQUIRED)
 pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
 # Password hashes (Argon2id) and random tokens of the dashboard.
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# SHA-256 of the kept copies of deliveries
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 # shapelib's DBF API
 find_path(SHAPELIB_INCLUDE_DIR shapefil.h REQUIRED)

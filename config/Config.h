@@ -1,7 +1,8 @@
 #pragma once
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
 // switch, global SMTP, the time limit of a generator run, the number of
-// delivery lanes and the address of the HTTP surface.
+// delivery lanes, the days delivered bytes are kept, the HTTP surface and
+// the dashboard's users.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@ inline constexpr int kMaxDeliveryLanes = 64;
 // 127.0.0.1 and a port of its own: nothing outside this machine reaches the
 // server's HTTP surface unless the administrator says so.
 inline constexpr const char* kDefaultHttpAddress = "127.0.0.1:9468";
+inline constexpr int kDefaultArchiveDays = 30;
 
 struct ConfigValues {
     std::string databaseip;
@@ -54,6 +56,10 @@ struct ConfigValues {
     // The dashboard's users: name -> Argon2id hash (config/WebUsers.h). Read
     // only; written by zavuzada-server --set-password web NAME.
     std::map<std::string, std::string> webusers;
+    // Days the exact bytes of every delivery are kept in ARCHIVE/ of the
+    // data folder (0: nothing is kept). Read only, like generatortimeout;
+    // anything below 0 counts as the default.
+    int archivedays = kDefaultArchiveDays;
 };
 
 class TConfig {

@@ -13,7 +13,7 @@ packages=(
     # for the unit check (the package does not make systemd the init of a
     # container)
     dpkg-dev lintian systemd
-    libzip-dev libcurl4-openssl-dev libmicrohttpd-dev libgmime-3.0-dev libshp-dev
+    libzip-dev libcurl4-openssl-dev libmicrohttpd-dev libssl-dev libgmime-3.0-dev libshp-dev
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd python3-pyftpdlib python3-openssl python3-dbfread
     xvfb xauth fonts-dejavu-core
