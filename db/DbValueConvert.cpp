@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "base/Encoding.h"
 #include "base/Error.h"
@@ -164,6 +165,22 @@ std::string UpperCp1250(std::string text) {
         }
         ch = static_cast<char>(u);
     }
+    return text;
+}
+
+}  // namespace zz
+
+namespace zz {
+
+std::string DateTimeText(double days) {
+    // 1899-12-30 is 25569 days before the Unix epoch; whole milliseconds
+    // first, then the second they fall in.
+    const long long ms = std::llround((days - 25569.0) * 86400000.0);
+    const auto seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
 }
 

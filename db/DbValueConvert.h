@@ -17,6 +17,9 @@ bool ValueBoolean(const DbValue& value);          // NULL gives false
 
 // "yyyy.mm.dd", with " hh:nn:ss" when the value has a time of day.
 std::string FormatDays(double days);
+// "yyyy-mm-dd hh:mm:ss", as the views show a time stamp (the second it falls
+// in).
+std::string DateTimeText(double days);
 // General number format: at most 15 significant digits, a point, no zeros.
 std::string FormatNumber(double value);
 

@@ -1,9 +1,6 @@
 #include "engine/JobRecord.h"
 
-#include <cmath>
-#include <cstdio>
-#include <ctime>
-
+#include "db/DbValueConvert.h"
 #include "db/Query.h"
 
 namespace zz {
@@ -45,18 +42,7 @@ std::vector<JobRecord> ReadJobRecords(TQuery& query) {
 }
 
 std::string JobDateText(const std::optional<double>& days) {
-    if (!days) {
-        return "";
-    }
-    // 1899-12-30 is 25569 days before the Unix epoch; whole milliseconds
-    // first, then the second they fall in, as the window shows them.
-    const long long ms = std::llround((*days - 25569.0) * 86400000.0);
-    const auto seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
+    return days ? DateTimeText(*days) : std::string();
 }
 
 }  // namespace zz

@@ -34,20 +34,24 @@ const std::array<JobView, 4>& JobViews() {
         {ejsIdle,
          "Zadanie oczekujące",
          {C::JobId, C::Dokument, C::Kon, C::Data},
-         OperatorMayChange(ejsIdle)},
+         OperatorMayChange(ejsIdle),
+         false},
         // A job that waits for another delivery attempt shows when, and why.
         {ejsDone,
          "Zadanie wykonane",
          {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::Attempts, C::NextTry, C::ErrMsg},
-         OperatorMayChange(ejsDone)},
+         OperatorMayChange(ejsDone),
+         false},
         {ejsSent,
          "Dokumenty wysłane",
          {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::DataSent},
-         OperatorMayChange(ejsSent)},
+         OperatorMayChange(ejsSent),
+         true},
         {ejsError,
          "Zadanie niewykonane",
          {C::JobId, C::Dokument, C::Kon, C::Data, C::DataGen, C::DataSent, C::ErrMsg},
-         OperatorMayChange(ejsError)},
+         OperatorMayChange(ejsError),
+         false},
     }};
     return views;
 }

@@ -20,6 +20,7 @@ struct JobView {
     const char* caption;  // "Zadanie oczekujące", ...
     std::vector<JobColumn> columns;
     bool actions;  // re-queue and delete
+    bool resend;   // the kept copy of the last delivery sent again
 };
 
 // In page order: waiting, generated, sent, failed.

@@ -16,6 +16,10 @@
 
 namespace zz {
 
+// The question the operator answers first, in the window and on the dashboard.
+inline constexpr const char* kResendQuestion =
+    "Czy chcesz wysłać ponownie zachowaną kopię tego zadania (bez generowania)?";
+
 // Sends the kept copy of job jobId again over connections of its own to the
 // configured database and the partner's server. The job's row is not
 // touched: it stays ejsSent whatever the resend comes to. Returns the

@@ -1,6 +1,7 @@
 #include "engine/records/AttemptTable.h"
 
 #include "base/Encoding.h"
+#include "db/DbValueConvert.h"
 #include "db/Query.h"
 
 namespace zz {
@@ -8,12 +9,15 @@ namespace zz {
 namespace {
 
 constexpr const char* kColumns =
-    "attemptid, jobid, dokument, attempt, kind, cast(started as varchar(24)) as started_text, "
-    "cast(finished as varchar(24)) as finished_text, result, destination, reply, errmsg, "
+    "attemptid, jobid, dokument, attempt, kind, started, finished, result, destination, reply, "
+    "errmsg, "
     "messageid, bytes, remote_size, sha256, kept_copy";
 
+// A dialect-1 DATE (a time stamp) read as its value: its text form there is
+// "13-DEC-2026 13:15:58.1230".
 std::string Stamp(const TQuery& query, const char* column) {
-    return query.IsNull(column) ? std::string() : query.AsString(column).substr(0, 19);
+    const DbValue value = query.Value(static_cast<std::size_t>(query.FieldIndex(column)));
+    return value.isNull ? std::string() : DateTimeText(value.number);
 }
 
 std::vector<AttemptRecord> ReadRecords(TQuery& query) {
@@ -25,8 +29,8 @@ std::vector<AttemptRecord> ReadRecords(TQuery& query) {
         r.dokument = query.AsString("dokument");
         r.attempt = static_cast<int>(query.AsInteger("attempt"));
         r.kind = query.AsString("kind");
-        r.started = Stamp(query, "started_text");
-        r.finished = Stamp(query, "finished_text");
+        r.started = Stamp(query, "started");
+        r.finished = Stamp(query, "finished");
         r.result = query.AsString("result");
         r.destination = query.AsString("destination");
         r.reply = query.AsString("reply");

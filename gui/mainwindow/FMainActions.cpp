@@ -203,7 +203,7 @@ void TFMain::ResendSelected() {
     const std::int64_t jobId = CurrentJobId();
     if (jobId == 0)
         return;
-    if (!AskYesNo("Czy chcesz wysłać ponownie zachowaną kopię tego zadania (bez generowania)?"))
+    if (!AskYesNo(kResendQuestion))
         return;
     // The partner's server may take its time: the window keeps serving the
     // worker's calls and repainting meanwhile.

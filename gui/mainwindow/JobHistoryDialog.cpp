@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <functional>
 
+#include "engine/records/AttemptColumns.h"
 #include "engine/records/DeliveryArchive.h"
 
 namespace zz {
@@ -16,31 +16,6 @@ namespace {
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-QString Size(const std::optional<std::int64_t>& bytes) {
-    return bytes ? QString::number(*bytes) : QString();
-}
-
-struct HistoryColumn {
-    const char* title;
-    std::function<QString(const AttemptRecord&)> text;
-};
-
-const HistoryColumn kColumns[] = {
-    {"Próba", [](const AttemptRecord& r) { return QString::number(r.attempt); }},
-    {"Rodzaj", [](const AttemptRecord& r) { return Text(r.kind); }},
-    {"Początek", [](const AttemptRecord& r) { return Text(r.started); }},
-    {"Koniec", [](const AttemptRecord& r) { return Text(r.finished); }},
-    {"Wynik", [](const AttemptRecord& r) { return Text(r.result); }},
-    {"Odbiorca", [](const AttemptRecord& r) { return Text(r.destination); }},
-    {"Odpowiedź serwera", [](const AttemptRecord& r) { return Text(r.reply); }},
-    {"Błąd", [](const AttemptRecord& r) { return Text(r.errMsg); }},
-    {"Message-ID", [](const AttemptRecord& r) { return Text(r.messageId); }},
-    {"Rozmiar [B]", [](const AttemptRecord& r) { return QString::number(r.bytes); }},
-    {"Rozmiar na serwerze [B]", [](const AttemptRecord& r) { return Size(r.remoteSize); }},
-    {"SHA-256", [](const AttemptRecord& r) { return Text(r.sha256); }},
-    {"Kopia", [](const AttemptRecord& r) { return Text(r.keptCopy); }},
-};
 
 }  // namespace
 
@@ -52,7 +27,8 @@ TJobHistoryDialog::TJobHistoryDialog(int jobId, const std::vector<AttemptRecord>
     resize(900, 360);
     auto* layout = new QVBoxLayout(this);
 
-    constexpr int columns = static_cast<int>(std::size(kColumns));
+    const auto& attemptColumns = AttemptColumns();
+    const int columns = static_cast<int>(attemptColumns.size());
     table_ = new QTableWidget(static_cast<int>(records.size()), columns, this);
     table_->setObjectName(QStringLiteral("dgAttempts"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -60,11 +36,12 @@ TJobHistoryDialog::TJobHistoryDialog(int jobId, const std::vector<AttemptRecord>
     table_->verticalHeader()->hide();
     for (int column = 0; column < columns; ++column) {
         table_->setHorizontalHeaderItem(
-            column, new QTableWidgetItem(QString::fromUtf8(kColumns[column].title)));
+            column, new QTableWidgetItem(QString::fromUtf8(attemptColumns[column].title)));
     }
     for (int row = 0; row < static_cast<int>(records.size()); ++row) {
         for (int column = 0; column < columns; ++column) {
-            table_->setItem(row, column, new QTableWidgetItem(kColumns[column].text(records[row])));
+            table_->setItem(row, column,
+                            new QTableWidgetItem(Text(attemptColumns[column].text(records[row]))));
         }
     }
     table_->resizeColumnsToContents();

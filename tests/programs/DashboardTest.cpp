@@ -1,7 +1,8 @@
 // The dashboard of the running server in a real headless Chromium: login
 // and its throttle, the failed view with its error text, a re-queue watched
-// until the job is sent, a selection deleted, an action without its CSRF
-// token refused, markup from the database shown as text. And the rule that
+// until the job is sent, a resend with its new record and kept copy, a
+// selection deleted, an action without its CSRF token refused, markup from
+// the database shown as text. And the rule that
 // keeps the HTTP surface on this computer unless it is encrypted.
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,8 @@ TEST_F(DashboardTest, AnOperatorWatchesAndActsInTheBrowser) {
          {"Panel WWW, użytkownik anna: ponownie zakolejkowano zadanie JobID=[" +
               std::to_string(failed) + "]",
           "Panel WWW, użytkownik anna: usunięto zadanie JobID=[" + std::to_string(failed + 1) + "]",
+          "Panel WWW, użytkownik anna: wysłano ponownie zachowaną kopię zadania JobID=[" +
+              std::to_string(failed) + "]",
           std::string("Nieudane logowanie użytkownika kontrola z adresu 127.0.0.1")}) {
         EXPECT_NE(server.Output().find(row), std::string::npos) << row << "\n" << server.Output();
     }

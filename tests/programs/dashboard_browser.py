@@ -128,6 +128,28 @@ def requeue_from_the_job_page_reaches_sent_without_reload(driver, s):
         driver.save_screenshot(s["shots"] + "/dashboard-job.png")
 
 
+def resending_a_sent_job_adds_a_record_and_its_copy_downloads(driver, s):
+    driver.get(s["url"] + "/job?id=%s" % s["failed_job"])
+    rows = lambda: driver.find_elements(By.CSS_SELECTOR, "table.attempts tbody tr")
+    before = len(rows())
+    check(before == 1, "%d delivery records before the resend" % before)
+    click_and_load(driver, driver.find_element(By.CSS_SELECTOR, "button[value=resend]"))
+    question = driver.find_element(By.ID, "question").text
+    check(question == "Czy chcesz wysłać ponownie zachowaną kopię tego zadania (bez generowania)?",
+          "question: %r" % question)
+    click_and_load(driver, driver.find_element(By.CSS_SELECTOR, "button[value=yes]"))
+    check(len(rows()) == before + 1, "%d records after the resend" % len(rows()))
+    newest = [cell.text for cell in rows()[0].find_elements(By.TAG_NAME, "td")]
+    check(newest[1] == "resend" and newest[4] == "sent", "newest record: %r" % newest)
+    check("250" in newest[6], "server's reply: %r" % newest[6])
+    link = rows()[0].find_element(By.CSS_SELECTOR, "a.copy").get_attribute("href")
+    request = urllib.request.Request(link)
+    request.add_header("Cookie", "zz_session=" + driver.get_cookie("zz_session")["value"])
+    with urllib.request.urlopen(request) as reply:
+        check(reply.headers["Content-Type"] == "message/rfc822", reply.headers["Content-Type"])
+        check(b"message-id:" in reply.read().lower(), "the kept copy is not the mail")
+
+
 def selection_is_deleted_after_the_question(driver, s):
     driver.get(s["url"] + "/jobs?state=ejsError")
     for job in (s["script_job"], s["other_failed_job"]):
@@ -193,6 +215,7 @@ def main():
         for step in (failed_view_shows_the_error_and_symbols_as_text,
                      action_without_csrf_token_is_refused,
                      requeue_from_the_job_page_reaches_sent_without_reload,
+                     resending_a_sent_job_adds_a_record_and_its_copy_downloads,
                      selection_is_deleted_after_the_question,
                      readable_on_a_phone,
                      overview):

@@ -1,29 +1,67 @@
 // The actions on jobs: the window's question first (a page of its own with
-// "Tak" and "Nie"), then the change job by job, each committed on its own,
-// and the worker woken once.
+// "Tak" and "Nie"), then job by job, each committed on its own, the first
+// failure ending the rest; the worker woken once for what it must take up.
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <limits>
 
 #include "base/EventLog.h"
+#include "db/DbAdapter.h"
 #include "db/FbConnection.h"
 #include "engine/ExportWorker.h"
 #include "engine/JobChange.h"
+#include "engine/ResendJob.h"
 #include "web/dashboard/DashboardContext.h"
 #include "web/dashboard/Html.h"
 
 namespace zz {
 namespace {
 
+// What one action does to one job: nothing when done, else why not (also
+// by throwing zz::Error).
+using JobStep = std::string (*)(TDbAdapter& adapter, std::int64_t jobId, JobState shown);
+
+std::string Change(TDbAdapter& adapter, JobChange change, std::int64_t jobId, JobState shown) {
+    ApplyJobChange(adapter.Query, change, jobId, shown);
+    adapter.Connection().Commit();
+    return "";
+}
+
 struct ActionKind {
-    const char* name;  // the form's value
-    JobChange change;
-    const char* done;     // for the log row
-    const char* outcome;  // for the message on the next page
+    const char* name;      // the form's value
+    const char* question;  // the window's
+    const char* done;      // for the log row
+    const char* outcome;   // for the message on the next page
+    bool (*offered)(const JobView& view);
+    JobStep step;
+    // A resend talks to the partner's server for each job: a request takes
+    // no more than this many at once.
+    std::size_t most;
+    bool wakesWorker;  // as the window does after its changes
 };
-constexpr ActionKind kActions[] = {
-    {"queue", JobChange::Queue, "ponownie zakolejkowano", "Ponownie zakolejkowano zadania"},
-    {"delete", JobChange::Delete, "usunięto", "Usunięto zadania"},
+
+const ActionKind kActions[] = {
+    {"queue", JobChangeQuestion(JobChange::Queue), "ponownie zakolejkowano zadanie",
+     "Ponownie zakolejkowano zadania", [](const JobView& view) { return view.actions; },
+     [](TDbAdapter& adapter, std::int64_t id, JobState shown) {
+         return Change(adapter, JobChange::Queue, id, shown);
+     },
+     std::numeric_limits<std::size_t>::max(), true},
+    {"delete", JobChangeQuestion(JobChange::Delete), "usunięto zadanie", "Usunięto zadania",
+     [](const JobView& view) { return view.actions; },
+     [](TDbAdapter& adapter, std::int64_t id, JobState shown) {
+         return Change(adapter, JobChange::Delete, id, shown);
+     },
+     std::numeric_limits<std::size_t>::max(), true},
+    {"resend", kResendQuestion, "wysłano ponownie zachowaną kopię zadania",
+     "Wysłano ponownie zadania", [](const JobView& view) { return view.resend; },
+     [](TDbAdapter&, std::int64_t id, JobState) {
+         // Over connections of its own; the job's row stays as it is.
+         const AttemptRecord record = ResendJob(static_cast<int>(id));
+         return record.result == kAttemptSent ? std::string() : record.errMsg;
+     },
+     20, false},
 };
 
 // Only a path of this server: a form cannot send the browser elsewhere.
@@ -45,7 +83,7 @@ std::string ConfirmPage(const Viewer& viewer, const ActionKind& kind, JobState s
     }
     return "<section class=\"question\" role=\"alertdialog\" aria-labelledby=\"question\">"
            "<h2>Pytanie</h2><p id=\"question\">" +
-           Html(JobChangeQuestion(kind.change)) + "</p><p>JOBID: " + list +
+           Html(kind.question) + "</p><p>JOBID: " + list +
            "</p><form method=\"post\" action=\"/jobs/action\">" + CsrfField(viewer) +
            "<input type=\"hidden\" name=\"state\" value=\"" + JobStateText(state) +
            "\"><input type=\"hidden\" name=\"back\" value=\"" + Html(back) +
@@ -68,7 +106,7 @@ HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
             kind = &candidate;
         }
     }
-    if (!state || !kind || !JobViewOf(*state).actions) {
+    if (!state || !kind || !kind->offered(JobViewOf(*state))) {
         return MessagePage(request, viewer, 400, "Odmowa",
                            "Tej akcji nie można wykonać na zadaniach tego widoku", "/");
     }
@@ -87,6 +125,11 @@ HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
         context.sessions.SetFlash(viewer.token, "Nie zaznaczono żadnego zadania");
         return Redirect(back);
     }
+    if (ids.size() > kind->most) {
+        context.sessions.SetFlash(
+            viewer.token, "Najwyżej " + std::to_string(kind->most) + " zadań naraz; zaznacz mniej");
+        return Redirect(back);
+    }
     if (FormValue(form, "confirmed") != "1") {
         return PageResponse(request, viewer, JobViewOf(*state).caption, JobStateText(*state),
                             ConfirmPage(viewer, *kind, *state, back, ids), "");
@@ -103,22 +146,24 @@ HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
     for (const std::int64_t id : ids) {
         const std::string job = "JobID=[" + std::to_string(id) + "]";
         try {
-            ApplyJobChange(adapter->Query, kind->change, id, *state);
-            adapter->Connection().Commit();
-            ++handled;
-            LogOk("Panel WWW, użytkownik " + viewer.user + ": " + kind->done + " zadanie " + job);
+            failure = kind->step(*adapter, id, *state);
         } catch (const std::exception& e) {
             try {
                 adapter->Connection().Rollback();
             } catch (const std::exception&) {
                 // The attachment is gone; the adapter drops it.
             }
-            failure = std::string(e.what()) + " (" + job + ")";
+            failure = e.what();
+        }
+        if (!failure.empty()) {
+            failure += " (" + job + ")";
             LogError(kLogSource, "Użytkownik " + viewer.user + ": " + failure);
             break;
         }
+        ++handled;
+        LogOk("Panel WWW, użytkownik " + viewer.user + ": " + kind->done + " " + job);
     }
-    if (handled > 0) {
+    if (handled > 0 && kind->wakesWorker) {
         TExportWorker::WakeUp();
     }
     std::string outcome = std::string(kind->outcome) + ": " + std::to_string(handled) + " z " +
@@ -128,7 +173,7 @@ HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
     }
     context.sessions.SetFlash(viewer.token, outcome);
     // A deleted job has no page any more: back to its view.
-    return Redirect(kind->change == JobChange::Delete && back.starts_with("/job?")
+    return Redirect(std::string(kind->name) == "delete" && back.starts_with("/job?")
                         ? "/jobs?state=" + JobStateText(*state)
                         : back);
 }

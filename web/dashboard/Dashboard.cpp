@@ -80,6 +80,7 @@ void RegisterDashboard(HttpRoutes& routes) {
     routes.Add("GET", "/", ForViewer(context, OverviewPage));
     routes.Add("GET", "/jobs", ForViewer(context, JobViewPage));
     routes.Add("GET", "/job", ForViewer(context, JobPage));
+    routes.Add("GET", "/job/copy", ForViewer(context, CopyDownload));
     routes.Add("GET", "/log", ForViewer(context, LogPage));
     routes.Add("POST", "/jobs/action", ForAction(context, JobAction));
     routes.Add("POST", "/logout", ForAction(context, Logout));

@@ -90,6 +90,9 @@ HttpResponse OverviewPage(DashboardContext& context, const HttpRequest& request,
 HttpResponse JobViewPage(DashboardContext& context, const HttpRequest& request,
                          const Viewer& viewer);
 HttpResponse JobPage(DashboardContext& context, const HttpRequest& request, const Viewer& viewer);
+// A kept copy's bytes (one file, or the list of its files first).
+HttpResponse CopyDownload(DashboardContext& context, const HttpRequest& request,
+                          const Viewer& viewer);
 HttpResponse LogPage(DashboardContext& context, const HttpRequest& request, const Viewer& viewer);
 // POST: re-queue or delete, after the confirmation; the CSRF token is
 // checked before.

@@ -5,6 +5,9 @@
 #include "db/Query.h"
 #include "engine/JobChange.h"
 #include "engine/JobTable.h"
+#include "engine/records/AttemptColumns.h"
+#include "engine/records/AttemptLog.h"
+#include "engine/records/DeliveryArchive.h"
 #include "web/dashboard/DashboardContext.h"
 #include "web/dashboard/Html.h"
 
@@ -24,6 +27,35 @@ std::string RowHtml(const JobRecord& job) {
                 "</dd>";
     }
     return html + "</dl>";
+}
+
+// The job's delivery records, newest first, with a link to each kept copy.
+std::string AttemptsHtml(std::int64_t jobId) {
+    const std::vector<AttemptRecord> records = ReadJobAttempts(static_cast<int>(jobId));
+    if (records.empty()) {
+        return "<p class=\"empty\">Brak prób wysyłki</p>";
+    }
+    std::string html = "<div class=\"table\"><table class=\"jobs attempts\"><thead><tr>";
+    for (const AttemptColumn& column : AttemptColumns()) {
+        html += "<th>" + Html(column.title) + "</th>";
+    }
+    html += "<th>Pobierz</th></tr></thead><tbody>";
+    for (const AttemptRecord& record : records) {
+        html += "<tr>";
+        for (const AttemptColumn& column : AttemptColumns()) {
+            html += "<td>" + Html(column.text(record)) + "</td>";
+        }
+        html += "<td>";
+        if (!record.keptCopy.empty()) {
+            html += IsKept(record.keptCopy)
+                        ? "<a class=\"copy\" href=\"/job/copy?id=" + std::to_string(jobId) +
+                              "&amp;attempt=" + std::to_string(record.attemptId) +
+                              "\">zachowana kopia</a>"
+                        : std::string("już usunięta");
+        }
+        html += "</td></tr>";
+    }
+    return html + "</tbody></table></div>";
 }
 
 }  // namespace
@@ -52,7 +84,12 @@ HttpResponse JobPage(DashboardContext& context, const HttpRequest& request, cons
         }
         return html;
     });
-    live += "<h2>Log zadania</h2>" + LogRowsHtml(context.log.Newest(100, "JobID=[" + id + "]"));
+    live += "<h2>Historia wysyłki</h2>" +
+            DatabasePart(context, [jobId](TDbAdapter&) { return AttemptsHtml(jobId); });
+    // The rows that name the job, in the forms the engine writes.
+    live += "<h2>Log zadania</h2>" +
+            LogRowsHtml(context.log.Newest(
+                100, {"JobID=[" + id + "]", "zadania nr=[" + id + "]", "zdanie nr=[" + id + "]"}));
     return PageResponse(request, viewer, title, "", FlashHtml(context, viewer), live);
 }
 

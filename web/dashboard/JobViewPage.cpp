@@ -106,7 +106,10 @@ std::string ActionForm(const Viewer& viewer, JobState state, const std::string& 
            CsrfField(viewer) + "<input type=\"hidden\" name=\"state\" value=\"" +
            JobStateText(state) + "\"><input type=\"hidden\" name=\"back\" value=\"" + Html(back) +
            "\">" + hiddenIds +
-           "<button type=\"submit\" name=\"action\" value=\"queue\">Zakolejkuj ponownie</button>"
+           "<button type=\"submit\" name=\"action\" value=\"queue\">Zakolejkuj ponownie</button>" +
+           (JobViewOf(state).resend ? "<button type=\"submit\" name=\"action\" value=\"resend\">"
+                                      "Wyślij ponownie (bez generowania)</button>"
+                                    : "") +
            "<button type=\"submit\" name=\"action\" value=\"delete\">Usuń</button></form>";
 }
 

@@ -1,5 +1,7 @@
 #include "web/dashboard/RecentLog.h"
 
+#include <algorithm>
+
 namespace zz {
 
 RecentLog::RecentLog() {
@@ -19,11 +21,16 @@ void RecentLog::MessageAdded(const LogMessage& message) {
     }
 }
 
-std::vector<LogMessage> RecentLog::Newest(std::size_t count, const std::string& needle) const {
+std::vector<LogMessage> RecentLog::Newest(std::size_t count,
+                                          const std::vector<std::string>& needles) const {
     std::vector<LogMessage> found;
     std::lock_guard guard(lock_);
     for (auto it = messages_.rbegin(); it != messages_.rend() && found.size() < count; ++it) {
-        if (needle.empty() || it->text.find(needle) != std::string::npos) {
+        const bool wanted =
+            needles.empty() || std::any_of(needles.begin(), needles.end(), [&](const auto& needle) {
+                return it->text.find(needle) != std::string::npos;
+            });
+        if (wanted) {
             found.push_back(*it);
         }
     }

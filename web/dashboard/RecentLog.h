@@ -24,9 +24,10 @@ public:
 
     void MessageAdded(const LogMessage& message) override;
 
-    // At most count messages, newest first; with a needle, only those that
-    // contain it.
-    std::vector<LogMessage> Newest(std::size_t count, const std::string& needle = "") const;
+    // At most count messages, newest first; with needles, only those that
+    // contain one of them.
+    std::vector<LogMessage> Newest(std::size_t count,
+                                   const std::vector<std::string>& needles = {}) const;
 
 private:
     mutable std::mutex lock_;
