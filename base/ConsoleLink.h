@@ -7,7 +7,8 @@
 // The journal style opens every line with its syslog priority as journald
 // reads it: "<3>" errors, "<5>" success, "<6>" progress. When standard output
 // is the journal itself ($JOURNAL_STREAM names it), the journal's own time
-// stamp stands alone.
+// stamp stands alone, and each line goes through the journal's API instead,
+// with the fields of the job it belongs to (base/LogContext.h).
 #include <condition_variable>
 #include <mutex>
 #include <string>

@@ -53,7 +53,17 @@ bool TExportJob::Load() {
     return Load(false);
 }
 
+LogContext TExportJob::Context() const {
+    return LogContext{JobId_, Dokument_.value_or(""), ModId_};
+}
+
+bool TExportJob::ViaGlobalAccount() const {
+    const auto kind = static_cast<SendKind>(record_->GetSendKind());
+    return (kind == skEMail || kind == skEMailZip) && !record_->Info().JobInfo.SmtpDedicated;
+}
+
 bool TExportJob::Load(bool anyState) {
+    LogContextScope context(Context());
     AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
     bool ok = false;
     LostDatabase_ = false;
@@ -67,6 +77,8 @@ bool TExportJob::Load(bool anyState) {
         const JobHead head = SelectJobHead(q, JobId_);
         const std::string& symbol = head.dokument;
         Dokument_ = symbol;
+        Kon_ = head.kon;
+        context.Update(Context());
         const std::optional<JobState> state = JobStateFromText(head.status);
         if (!state && !(anyState && !symbol.empty())) {
             JobState_ = ejsError;
@@ -78,6 +90,7 @@ bool TExportJob::Load(bool anyState) {
         const JobModule module = SelectJobModule(q, head.kon, symbol, JobId_);
         ModId_ = module.modId;
         PlugName_ = module.plugName;
+        context.Update(Context());
         PrepareGenerator(PlugName_);  // the child gets ready while the document loads
         record_->SetSendKind(module.sendKind);
         Tls_ = module.tls;
@@ -130,6 +143,7 @@ bool TExportJob::DatabaseAnswers() {
 }
 
 void TExportJob::Process() {
+    const LogContextScope context(Context());
     AddLog("Wykonuję zdanie nr=[" + std::to_string(JobId_) + "]", 'L');
     Step();
     if (JobState_ == ejsSent || JobState_ == ejsError) {
@@ -219,6 +233,7 @@ void TExportJob::ShowStatus(const std::string& text) const {
 }
 
 void TExportJob::RemoveWorkingFiles() {
+    const LogContextScope context(Context());
     try {
         const std::string tmp = GetTmpDir();
         if (Dir().size() > tmp.size() && Dir().compare(0, tmp.size(), tmp) == 0 &&
@@ -321,6 +336,7 @@ void TExportJob::SendDocuments() {
 }
 
 bool TExportJob::WriteStatus() {
+    const LogContextScope context(Context());
     WriteBackPending_ =
         !WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
                         {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt});

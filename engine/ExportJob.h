@@ -4,10 +4,12 @@
 // Process call performs exactly one step. A delivery that fails for a passing
 // reason keeps the job in ejsDone, with its documents kept aside, for another
 // attempt later (as many as VEX_RETRY allows).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/LogContext.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "delivery/ModuleTls.h"
@@ -46,6 +48,13 @@ public:
     int Attempts() const { return Attempts_; }
 
     int JobId() const { return JobId_; }
+    // What the row and its module said, as far as the load got.
+    std::int64_t Kon() const { return Kon_; }
+    std::string Dokument() const { return Dokument_.value_or(""); }
+    int ModId() const { return ModId_; }
+    const std::string& PlugName() const { return PlugName_; }
+    // A mail job without a server of its module's own.
+    bool ViaGlobalAccount() const;
     JobState State() const { return JobState_; }
     const std::string& ErrMsg() const { return ErrMsg_; }
     const std::string& Dir() const;
@@ -59,6 +68,8 @@ public:
     void RemoveWorkingFiles();
 
 private:
+    // The job as the rows logged for it carry it (base/LogContext.h).
+    LogContext Context() const;
     bool Load(bool anyState);
     bool HasDocuments() const;  // the working folder exists and holds a file
     void ShowStatus(const std::string& text) const;
@@ -74,6 +85,7 @@ private:
     JobState JobState_ = ejsIdle;
     std::string ErrMsg_;
     TDbAdapter adapter_{ConfiguredDatabase()};
+    std::int64_t Kon_ = 0;
     int ModId_ = 0;
     std::string PlugName_;
     bool NoFooter_ = false;  // VEX_NOFTR, read with the job

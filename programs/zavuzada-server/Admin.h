@@ -21,6 +21,11 @@ int CheckCommand();
 // A dry run of one job: its generator writes into dir, the footer is added,
 // the files are listed; nothing is delivered and the job's row is unchanged.
 int GenerateCommand(const std::string& jobId, const std::string& dir);
+// What the database holds, for a person: jobs per state, the oldest waiting
+// job, the last delivery, who runs the jobs and the last failed jobs; with a
+// job number, that job's row. Fails with a message on standard error when the
+// database does not answer.
+int StatusCommand(const std::string& jobId);
 // Posts the wake-up event of this user and program folder; fails with a
 // message on standard error when the event belongs to another user.
 int WakeCommand();
