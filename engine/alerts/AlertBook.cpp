@@ -8,8 +8,13 @@ std::vector<AlertMail> AlertBook::Failure(const IncidentKey& key, AlertFailure f
                                           Clock::time_point now) {
     const auto found = open_.find(key);
     if (found != open_.end()) {
-        ++found->second.failures;
-        found->second.untold.push_back(std::move(failure));
+        Incident& incident = found->second;
+        ++incident.failures;
+        if (incident.untold.size() < kMaxListed) {
+            incident.untold.push_back(std::move(failure));
+        } else {
+            ++incident.unlisted;
+        }
         return {};
     }
     Incident& incident = open_[key];
@@ -26,8 +31,8 @@ std::vector<AlertMail> AlertBook::Success(const IncidentKey& key, const AlertFai
         return {};
     }
     const Incident& incident = found->second;
-    std::vector<AlertMail> mails = {
-        ClosingMail(key, incident.since, incident.failures, what, incident.untold)};
+    std::vector<AlertMail> mails = {ClosingMail(key, incident.since, incident.failures, what,
+                                                incident.untold, incident.unlisted)};
     open_.erase(found);
     return mails;
 }
@@ -36,8 +41,10 @@ std::vector<AlertMail> AlertBook::Due(Clock::time_point now, std::chrono::minute
     std::vector<AlertMail> mails;
     for (auto& [key, incident] : open_) {
         if (!incident.untold.empty() && now - incident.lastMail >= delay) {
-            mails.push_back(FurtherFailuresMail(key, incident.since, incident.untold));
+            mails.push_back(
+                FurtherFailuresMail(key, incident.since, incident.untold, incident.unlisted));
             incident.untold.clear();
+            incident.unlisted = 0;
             incident.lastMail = now;
         }
     }

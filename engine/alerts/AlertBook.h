@@ -20,6 +20,7 @@ struct AlertMail {
 class AlertBook {
 public:
     using Clock = std::chrono::system_clock;
+    static constexpr std::size_t kMaxListed = 20;
 
     // The opening mail when the incident was not open.
     std::vector<AlertMail> Failure(const IncidentKey& key, AlertFailure failure,
@@ -39,7 +40,10 @@ private:
         Clock::time_point lastMail;
         std::string since;  // the time stamp of its first failure
         int failures = 0;
+        // The first failures since the last mail, at most kMaxListed; the
+        // rest are only counted (a database away for hours fails every cycle).
         std::vector<AlertFailure> untold;
+        int unlisted = 0;
     };
     std::map<IncidentKey, Incident> open_;
 };

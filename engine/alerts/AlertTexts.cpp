@@ -11,7 +11,7 @@ std::string Subject(const std::string& what, const IncidentKey& key) {
 
 // One paragraph per failure: the job, its contractor, document and
 // destination, then the error text.
-std::string Failures(const std::vector<AlertFailure>& failures) {
+std::string Failures(const std::vector<AlertFailure>& failures, int unlisted = 0) {
     std::string text;
     for (const AlertFailure& failure : failures) {
         text += failure.when + ": ";
@@ -24,6 +24,9 @@ std::string Failures(const std::vector<AlertFailure>& failures) {
             text += "\r\n  ";
         }
         text += "Błąd: " + failure.error + "\r\n";
+    }
+    if (unlisted > 0) {
+        text += "oraz " + std::to_string(unlisted) + " kolejnych błędów\r\n";
     }
     return text;
 }
@@ -38,13 +41,15 @@ AlertMail OpeningMail(const IncidentKey& key, const AlertFailure& failure) {
 }
 
 AlertMail FurtherFailuresMail(const IncidentKey& key, const std::string& since,
-                              const std::vector<AlertFailure>& failures) {
+                              const std::vector<AlertFailure>& failures, int unlisted) {
     return {Subject("Awaria trwa", key), "Awaria trwa od " + since + ": " + IncidentName(key) +
-                                             ".\r\nKolejne błędy:\r\n" + Failures(failures)};
+                                             ".\r\nKolejne błędy:\r\n" +
+                                             Failures(failures, unlisted)};
 }
 
 AlertMail ClosingMail(const IncidentKey& key, const std::string& since, int failures,
-                      const AlertFailure& what, const std::vector<AlertFailure>& untold) {
+                      const AlertFailure& what, const std::vector<AlertFailure>& untold,
+                      int unlisted) {
     std::string body = "Koniec awarii: " + IncidentName(key) + ".\r\nAwaria trwała od " + since +
                        " do " + what.when + ", nieudanych prób: " + std::to_string(failures) +
                        ".\r\n";
@@ -53,7 +58,7 @@ AlertMail ClosingMail(const IncidentKey& key, const std::string& since, int fail
                 std::to_string(what.kon) + "], dokument=[" + what.dokument + "]\r\n";
     }
     if (!untold.empty()) {
-        body += "\r\nBłędy od ostatniego powiadomienia:\r\n" + Failures(untold);
+        body += "\r\nBłędy od ostatniego powiadomienia:\r\n" + Failures(untold, unlisted);
     }
     return {Subject("Koniec awarii", key), body};
 }

@@ -8,9 +8,11 @@
 namespace zz {
 
 AlertMail OpeningMail(const IncidentKey& key, const AlertFailure& failure);
+// unlisted: failures beyond those listed, only counted.
 AlertMail FurtherFailuresMail(const IncidentKey& key, const std::string& since,
-                              const std::vector<AlertFailure>& failures);
+                              const std::vector<AlertFailure>& failures, int unlisted);
 AlertMail ClosingMail(const IncidentKey& key, const std::string& since, int failures,
-                      const AlertFailure& what, const std::vector<AlertFailure>& untold);
+                      const AlertFailure& what, const std::vector<AlertFailure>& untold,
+                      int unlisted);
 
 }  // namespace zz

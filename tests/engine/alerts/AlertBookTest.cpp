@@ -48,6 +48,15 @@ TEST(AlertBookTest, FailuresOfOneIncidentGoOutAtMostOncePerDelay) {
         }
     }
     EXPECT_EQ(book.Open(), std::vector<std::string>{"baza danych"});
+
+    // An incident that fails every few seconds for hours lists the first
+    // failures of each mail and counts the rest.
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        book.Failure(database, failure(0), t0 + 40min);
+    }
+    const std::vector<AlertMail> due = book.Due(t0 + 60min, 15min);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_NE(due[0].body.find("oraz 980 kolejnych błędów"), std::string::npos) << due[0].body;
 }
 
 }  // namespace
