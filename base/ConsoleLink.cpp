@@ -17,6 +17,7 @@ int Priority(char kind) {
 ConsoleLink::ConsoleLink(Style style)
     : style_(style),
       journal_(style == Style::Journal && StdoutIsJournal()),
+      journalApi_(journal_ && StdoutIsSocket()),
       printer_([this] { PrintLoop(); }) {
     EventLog::Instance().SetTap(this);
 }
@@ -34,7 +35,7 @@ void ConsoleLink::StatusText(const std::string& text) {
         }
         lastStatus_ = text;
     }
-    if (!journal_ || !SendToJournal(6, "[Stan] " + text, {})) {
+    if (!journalApi_ || !SendToJournal(6, "[Stan] " + text, {})) {
         std::printf("%s[Stan] %s\n", style_ == Style::Journal ? "<6>" : "", text.c_str());
         std::fflush(stdout);
     }
@@ -101,7 +102,7 @@ void ConsoleLink::PrintLoop() {
                 }
                 // The journal's API carries the job's fields; its stream
                 // still takes the line should the API refuse it.
-                if (!journal_ || !SendToJournal(Priority(message.kind), line, message.context)) {
+                if (!journalApi_ || !SendToJournal(Priority(message.kind), line, message.context)) {
                     std::printf("%s%s\n", head.c_str(), line.c_str());
                 }
             }

@@ -47,6 +47,8 @@ private:
     const Style style_;
     // Standard output is the journal, which stamps every line itself.
     const bool journal_;
+    // ... and a socket: rows go through the journal's API with their fields.
+    const bool journalApi_;
     std::mutex lock_;
     std::condition_variable wake_;
     std::vector<LogMessage> pending_;

@@ -25,6 +25,11 @@ bool StdoutIsJournal() {
            inode == static_cast<unsigned long long>(out.st_ino);
 }
 
+bool StdoutIsSocket() {
+    struct stat out {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISSOCK(out.st_mode);
+}
+
 bool SendToJournal(int priority, const std::string& text, const LogContext& context) {
     // The stream named the program itself; an entry sent by API says it here.
     std::vector<std::string> fields = {

@@ -11,6 +11,9 @@ namespace zz {
 // systemd connected standard output to the journal: $JOURNAL_STREAM names
 // its device and inode.
 bool StdoutIsJournal();
+// Standard output is a socket: the journal's stream itself, not a file that a
+// caller handed on with $JOURNAL_STREAM still set.
+bool StdoutIsSocket();
 
 // One journal entry: MESSAGE=text with its syslog priority, the program's
 // SYSLOG_IDENTIFIER, and the fields of context when it names a job. False
