@@ -26,7 +26,7 @@ std::string JsonString(const std::string& text) {
 
 std::optional<std::string> HealthProblem(const ServerOverview& overview, int maxAgeMinutes) {
     if (!overview.databaseAnswered) {
-        return "Brak połączenia z bazą danych: " + overview.databaseError;
+        return "Baza danych nie odpowiada: " + overview.databaseError;
     }
     if (overview.facts.role == WorkerRole::Starting) {
         return std::string("Serwer nie rozpoczął jeszcze pracy");

@@ -428,28 +428,37 @@ int main(int argc, char** argv) {
 
     // 5. The HTTP surface scraped every second against no listener: rounds
     // in turns (none, scraped, scraped, none ...), so that a drift of the
-    // machine's load weighs on both alike.
+    // machine's load weighs on both alike; the medians are compared.
     if (listenerJobs > 0) {
-        constexpr int kRounds = 6;
-        double without = 0, with = 0;
+        constexpr int kRounds = 8;
+        std::vector<double> without, with;
         int scrapes = 0, ok = 0;
+        std::string rounds;
         for (int round = 0; round < kRounds; ++round) {
-            if ((round % 4 == 0) || (round % 4 == 3)) {
-                without += WorkerMsPerJob(db, listenerJobs);
+            char figure[32];
+            if (round % 4 == 0 || round % 4 == 3) {
+                without.push_back(WorkerMsPerJob(db, listenerJobs));
+                std::snprintf(figure, sizeof figure, " none %.2f", without.back());
             } else {
                 ScrapedListener listener;
-                with += WorkerMsPerJob(db, listenerJobs);
+                with.push_back(WorkerMsPerJob(db, listenerJobs));
                 scrapes += listener.Scrapes();
                 ok += listener.Ok();
+                std::snprintf(figure, sizeof figure, " scraped %.2f", with.back());
             }
+            rounds += figure;
         }
-        without /= kRounds / 2;
-        with /= kRounds / 2;
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return (values[values.size() / 2] + values[(values.size() - 1) / 2]) / 2;
+        };
         std::printf(
-            "HTTP surface (%d rounds of %d jobs each way, in turns): no listener %.2f ms/job, "
-            "listener with /metrics scraped every second %.2f ms/job (%d scrapes, %d answered "
-            "with the jobs); with/without = %.3f (goal within 1.02)\n",
-            kRounds / 2, listenerJobs, without, with, scrapes, ok, with / without);
+            "HTTP surface (%d rounds of %d jobs each way, in turns, ms/job:%s): median with no "
+            "listener %.2f ms/job, with the listener and /metrics scraped every second %.2f "
+            "ms/job (%d scrapes, %d answered with the jobs); with/without = %.3f (goal within "
+            "1.02)\n",
+            kRounds / 2, listenerJobs, rounds.c_str(), median(without), median(with), scrapes, ok,
+            median(with) / median(without));
     }
     zz::EventLog::Instance().Detach();
     return 0;
