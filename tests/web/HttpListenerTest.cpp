@@ -65,9 +65,9 @@ TEST_F(HttpListenerTest, RoutesByMethodAndLongestPathAndHandsOverTheRequest) {
     HttpListener listener(Options(), [&](const HttpRequest& r) { return routes.Dispatch(r); });
 
     HttpReply exact = Fetch({"GET",
-                                   Url(listener, "/exact?a=%C5%BC%C3%B3%C5%82w"),
-                                   "",
-                                   {{"Cookie", "s=abc"}, {"X-Test", "t"}}});
+                             Url(listener, "/exact?a=%C5%BC%C3%B3%C5%82w"),
+                             "",
+                             {{"Cookie", "s=abc"}, {"X-Test", "t"}}});
     EXPECT_EQ(exact.status, 200);
     EXPECT_EQ(exact.body, "exact żółw abc t 127.0.0.1");
     EXPECT_EQ(exact.headers["cache-control"], "no-store");
