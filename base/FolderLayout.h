@@ -12,7 +12,7 @@ inline constexpr const char* kFolderLayoutFile = "folders.ini";
 
 struct FolderLayout {
     std::string config;  // the folder of config.ini; ends with '/'
-    std::string data;    // the folder of TMP/ and RETRY/; ends with '/'
+    std::string data;    // the folder of TMP/, RETRY/ and ARCHIVE/; ends with '/'
 };
 
 // The layout of the programs in programDir (ending with '/'). The file holds

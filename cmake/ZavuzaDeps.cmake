@@ -15,6 +15,8 @@ pkg_check_modules(systemd REQUIRED IMPORTED_TARGET libsystemd)
 find_package(CURL REQUIRED)
 # The embedded HTTP listener of the server.
 pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
+# SHA-256 of the kept copies of deliveries
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
 # shapelib's DBF API
 find_path(SHAPELIB_INCLUDE_DIR shapefil.h REQUIRED)

@@ -67,6 +67,10 @@ void TConfig::LoadConfig(const std::string& fileName) {
             v.deliverylanes = kDefaultDeliveryLanes;
         }
         v.deliverylanes = std::min(v.deliverylanes, kMaxDeliveryLanes);
+        v.archivedays = ini.ReadInteger(kSection, "archivedays", kDefaultArchiveDays);
+        if (v.archivedays < 0) {
+            v.archivedays = kDefaultArchiveDays;
+        }
         const std::string smtptls = text("smtptls", TlsLevelName(kSmtpTlsDefault));
         v.smtptls = StoredTlsLevel(smtptls);
         v.cafile = Trim(text("cafile", ""));

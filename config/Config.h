@@ -1,7 +1,8 @@
 #pragma once
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
 // switch, global SMTP, the time limit of a generator run, the number of
-// delivery lanes, the address of the HTTP surface, alert mail and health.
+// delivery lanes, the days delivered bytes are kept, the address of the
+// HTTP surface, alert mail and health.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ inline constexpr int kMaxDeliveryLanes = 64;
 // 127.0.0.1 and a port of its own: nothing outside this machine reaches the
 // server's HTTP surface unless the administrator says so.
 inline constexpr const char* kDefaultHttpAddress = "127.0.0.1:9468";
+inline constexpr int kDefaultArchiveDays = 30;
 inline constexpr int kDefaultAlertDelay = 15;    // minutes
 inline constexpr int kDefaultHealthMaxAge = 30;  // minutes
 
@@ -45,6 +47,10 @@ struct ConfigValues {
     // Where the server listens for HTTP ("host:port"); empty: no listener.
     // Read only, and read at start: a changed address needs a restart.
     std::string httpaddr = kDefaultHttpAddress;
+    // Days the exact bytes of every delivery are kept in ARCHIVE/ of the
+    // data folder (0: nothing is kept). Read only, like generatortimeout;
+    // anything below 0 counts as the default.
+    int archivedays = kDefaultArchiveDays;
     // Where alert mails go (an address list as a module's recipients); empty:
     // no alerts. Further failures of one incident go out at most once per
     // alertdelay minutes. Read only, like generatortimeout.

@@ -375,3 +375,12 @@ std::string MimeMessage::Write() const {
 }
 
 }  // namespace zz
+
+namespace zz {
+
+std::string MimeMessage::MessageId() const {
+    const char* id = g_mime_message_get_message_id(message_);
+    return id ? id : "";
+}
+
+}  // namespace zz

@@ -32,8 +32,11 @@ public:
     std::vector<std::string> RecipientAddresses() const;
 
     // The whole message with CRLF line ends; throws zz::Error when an
-    // attachment cannot be read.
+    // attachment cannot be read. The Message-Id is made by the first call
+    // and kept by later ones.
     std::string Write() const;
+    // The Message-Id without its angle brackets; empty before the first Write.
+    std::string MessageId() const;
 
 private:
     GMimeMessage* message_ = nullptr;

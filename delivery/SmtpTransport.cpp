@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "base/Error.h"
@@ -164,6 +165,27 @@ std::vector<RefusedRecipient> Refused(const std::vector<CurlSession::TraceLine>&
     return refused;
 }
 
+// The final reply to the end of DATA: the reply that follows the "354" of
+// DATA, lines of a multi-line reply joined.
+std::string DataReply(const std::vector<std::string>& replies) {
+    auto line = replies.end();
+    for (auto it = replies.begin(); it != replies.end(); ++it)
+        if (it->rfind("354", 0) == 0)
+            line = std::next(it);
+    std::string reply;
+    for (; line != replies.end(); ++line) {
+        if (line->size() < 3)
+            continue;
+        if (reply.empty())
+            reply = line->substr(0, 3);
+        if (line->size() > 4)
+            reply += ' ' + line->substr(4);
+        if (IsFinalReply(*line))
+            break;
+    }
+    return reply;
+}
+
 // The server's address for libcurl; the URL path is the name libcurl greets
 // the server with.
 std::string SmtpUrl(const SmtpServer& server, std::string* where) {
@@ -216,9 +238,8 @@ CURLcode Dialogue(CurlSession& session, const SmtpServer& server, const std::str
 
 }  // namespace
 
-std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::string& from,
-                                       const std::vector<std::string>& recipients,
-                                       const std::string& message) {
+SmtpResult SendSmtp(const SmtpServer& server, const std::string& from,
+                    const std::vector<std::string>& recipients, const std::string& message) {
     if (server.host.empty())
         throw Error("Nie podano adresu serwera SMTP");
     CheckAddress(from);
@@ -245,7 +266,7 @@ std::vector<RefusedRecipient> SendSmtp(const SmtpServer& server, const std::stri
                  "Serwer odrzucił adres odbiorcy " + r.address + ": " + r.reply);
     if (rc != CURLE_OK)
         throw session.Failure(rc);
-    return refused;
+    return {std::move(refused), DataReply(session.Replies())};
 }
 
 void CheckSmtpLogin(const SmtpServer& server) {

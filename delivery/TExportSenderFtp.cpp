@@ -1,9 +1,11 @@
 #include "delivery/TExportSenderFtp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "base/Encoding.h"
 #include "base/Error.h"
@@ -12,6 +14,7 @@
 #include "base/WorkDirs.h"
 #include "config/Config.h"
 #include "delivery/CurlSession.h"
+#include "delivery/DeliveryError.h"
 #include "delivery/RecordText.h"
 
 namespace zz {
@@ -55,6 +58,31 @@ void Check(CurlSession& session, CURLcode rc) {
         throw session.Failure(rc);
 }
 
+// The last complete reply of a transfer ("226 Transfer complete."), a
+// multi-line one from its first line on.
+std::string FinalReply(const std::vector<std::string>& replies) {
+    for (auto line = replies.rbegin(); line != replies.rend(); ++line) {
+        if (line->size() >= 4 && (*line)[3] == ' ' &&
+            std::isdigit(static_cast<unsigned char>((*line)[0])))
+            return *line;
+    }
+    return "";
+}
+
+// The size of the file just stored, as the server reports it (SIZE, on the
+// same connection); none when the server does not answer SIZE.
+std::optional<std::int64_t> ReadBackSize(CurlSession& session) {
+    CURL* h = session.Handle();
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    Check(session, session.Perform());
+    curl_off_t size = -1;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    if (size < 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(size);
+}
+
 }  // namespace
 
 TExportSenderFtp::TExportSenderFtp() : info_(std::make_unique<TGenerateInfo>()) {
@@ -75,7 +103,7 @@ void TExportSenderFtp::SetGenerateInfo(const TGenerateInfo& info) {
     std::memcpy(info_.get(), &info, sizeof info);
 }
 
-TExportSenderFtp::Server TExportSenderFtp::Destination() const {
+TExportSenderFtp::Server TExportSenderFtp::TargetServer() const {
     const TJobInfo& job = info_->JobInfo;
     Server server;
     server.host = Trim(RecordText(job.FtpHost));
@@ -106,12 +134,26 @@ void TExportSenderFtp::Login(CurlSession& session, const Server& server) const {
     Check(session, session.Perform());
 }
 
-void TExportSenderFtp::UploadFiles() {
+std::string TExportSenderFtp::Destination() const {
+    const TJobInfo& job = info_->JobInfo;
+    const int port = job.FtpPort > 0 ? job.FtpPort : TlsDefaultPort(TlsProtocol::Ftp, tls_.level);
+    std::string text =
+        "ftp " + Trim(RecordText(job.FtpHost)) + ":" + std::to_string(port) + ", pliki:";
+    const char* separator = " /";
+    for (const std::string& name : files_ ? *files_ : std::vector<std::string>{}) {
+        text += separator + name;
+        separator = ", /";
+    }
+    return text;
+}
+
+DeliveryReceipt TExportSenderFtp::UploadFiles() {
     AddLog("Wysyłam pliki na serwer ftp", 'L');
     const std::string dir = RecordText(info_->Dir);
-    const Server server = Destination();
+    const Server server = TargetServer();
     // Every file is named and opened before the connection: a set goes whole or not at all.
     struct Upload {
+        std::string name;
         std::string url;
         std::unique_ptr<std::FILE, FileCloser> file;
         off_t size;
@@ -124,39 +166,55 @@ void TExportSenderFtp::UploadFiles() {
         if (!file)
             throw Error("Nie można otworzyć pliku " + dir + name + ": " + std::strerror(errno));
         opened.Release();
-        uploads.push_back({BuildCurlUrl(server.scheme, server.host, server.port, name),
+        uploads.push_back({name, BuildCurlUrl(server.scheme, server.host, server.port, name),
                            std::move(file), opened.Size()});
     }
+    DeliveryReceipt receipt;
+    receipt.remoteSize = 0;
     {
         CurlSession session;
         CURL* h = session.Handle();
         // Connect and log in once; every upload below reuses this connection.
         Login(session, server);
 
-        curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFile);
         for (Upload& upload : uploads) {
+            curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+            curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(h, CURLOPT_URL, upload.url.c_str());
             curl_easy_setopt(h, CURLOPT_READDATA, upload.file.get());
             curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.size));
             Check(session, session.Perform());
             upload.file.reset();
+            const std::string reply = FinalReply(session.Replies());
+            receipt.reply += (receipt.reply.empty() ? "" : "; ") + reply;
+            const std::optional<std::int64_t> stored = ReadBackSize(session);
+            if (!stored) {
+                receipt.remoteSize.reset();  // the server does not tell
+            } else if (*stored != upload.size) {
+                throw DeliveryError("Serwer ftp podaje rozmiar pliku " + upload.name + " " +
+                                        std::to_string(*stored) + " B zamiast " +
+                                        std::to_string(upload.size) + " B wysłanych",
+                                    true);
+            } else if (receipt.remoteSize) {
+                *receipt.remoteSize += *stored;
+            }
         }
     }  // closing the session sends QUIT
     LogOk("Pliki wysłane poprawnie");
+    return receipt;
 }
 
 void TExportSenderFtp::CheckLogin() const {
     CurlSession session;
-    Login(session, Destination());
+    Login(session, TargetServer());
 }  // QUIT
 
-void SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module) {
+DeliveryReceipt SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module) {
     const std::vector<std::string> files = ListJobFiles(RecordText(info.Dir));
     TExportSenderFtp sender(info, module);
     sender.SetFiles(&files);
-    sender.UploadFiles();
+    return sender.UploadFiles();
 }
 
 }  // namespace zz

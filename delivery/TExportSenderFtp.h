@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "delivery/CurlTls.h"
+#include "delivery/DeliveryReceipt.h"
 #include "delivery/ModuleTls.h"
 #include "sdk/zavuzada_plugin.h"
 
@@ -33,10 +34,16 @@ public:
     void SetTls(const TlsSettings& tls) { tls_ = tls; }
 
     // Connects, logs in once, stores each file of Dir in list order (passive,
-    // binary), quits. Throws zz::DeliveryError with the server's reply text or
-    // libcurl's message, zz::Error with the file system's message; uploaded
-    // files stay on the server.
-    void UploadFiles();
+    // binary) and reads its size back with SIZE, quits. Returns the final
+    // reply of each transfer and the sizes read back. Throws
+    // zz::DeliveryError with the server's reply text or libcurl's message,
+    // also when a size read back differs from the file's (transient: the
+    // transfer was damaged); zz::Error with the file system's message;
+    // uploaded files stay on the server.
+    DeliveryReceipt UploadFiles();
+    // Where the files go, for the records: "ftp host:port, pliki: /a.zip"
+    // (no login, no password).
+    std::string Destination() const;
     // The connection and login of UploadFiles, then QUIT; nothing is stored.
     // Throws as UploadFiles does.
     void CheckLogin() const;
@@ -50,7 +57,7 @@ private:
         std::string password;
     };
     // The module's server and login; throws on a login text that cannot go.
-    Server Destination() const;
+    Server TargetServer() const;
     // Connects the session, secures it at the level and logs in.
     void Login(CurlSession& session, const Server& server) const;
 
@@ -60,6 +67,6 @@ private:
 };
 
 // The FTP branch of a job's send step: uploads every file of info.Dir.
-void SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module = {});
+DeliveryReceipt SendJobByFtp(const TGenerateInfo& info, const ModuleTls& module = {});
 
 }  // namespace zz

@@ -71,32 +71,60 @@ SmtpServer TExportSenderMail::Server() const {
     return server;
 }
 
-void TExportSenderMail::SendMessage() {
+DeliveryReceipt TExportSenderMail::SendMessage() {
+    return SendText(WriteMessage());
+}
+
+std::string TExportSenderMail::WriteMessage() {
+    try {
+        return message_->Write();
+    } catch (const std::exception& e) {
+        throw Error("Błąd podczas wysyłania maila, " + std::string(e.what()));
+    }
+}
+
+std::string TExportSenderMail::MessageId() const {
+    return message_->MessageId();
+}
+
+std::string TExportSenderMail::Destination() const {
+    const SmtpServer server = Server();
+    std::string to;
+    for (const std::string& address : message_->RecipientAddresses())
+        to += (to.empty() ? "" : ", ") + address;
+    const int port =
+        server.port > 0 ? server.port : TlsDefaultPort(TlsProtocol::Smtp, server.tls.level);
+    return "smtp " + server.host + ":" + std::to_string(port) + ", do: " + to;
+}
+
+DeliveryReceipt TExportSenderMail::SendText(const std::string& text) {
     AddLog("Wysyłam maila z dokumentami", 'L');
     const SmtpServer server = Server();
     const std::string prefix = "Błąd podczas wysyłania maila, ";
+    DeliveryReceipt receipt;
     try {
-        const std::string data = message_->Write();
-        SendSmtp(server, message_->SenderAddress(), message_->RecipientAddresses(), data);
+        receipt.reply =
+            SendSmtp(server, message_->SenderAddress(), message_->RecipientAddresses(), text).reply;
     } catch (const DeliveryError& e) {
         throw DeliveryError(prefix + e.what(), e.Transient());
     } catch (const std::exception& e) {
         throw Error(prefix + e.what());
     }
     LogOk("Mail został wysłany");
+    return receipt;
 }
 
 void TExportSenderMail::CheckLogin() const {
     CheckSmtpLogin(Server());
 }
 
-void SendJobByMail(const TGenerateInfo& info, const ModuleTls& module) {
+DeliveryReceipt SendJobByMail(const TGenerateInfo& info, const ModuleTls& module) {
     TExportSenderMail sender;
     sender.PrepareMessage(info, module);
     const std::string dir = RecordText(info.Dir);
     for (const std::string& name : ListJobFiles(dir))
         sender.AddAttachment(dir + name);
-    sender.SendMessage();
+    return sender.SendMessage();
 }
 
 }  // namespace zz

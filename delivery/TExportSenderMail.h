@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "delivery/DeliveryReceipt.h"
 #include "delivery/ModuleTls.h"
 #include "delivery/SmtpTransport.h"
 #include "sdk/zavuzada_plugin.h"
@@ -34,7 +35,19 @@ public:
     // Throws zz::Error "Błąd podczas wysyłania maila, " + the cause, a
     // zz::DeliveryError of the cause's kind when the SMTP dialogue failed; a
     // blank sender address fails before any connection.
-    void SendMessage();
+    DeliveryReceipt SendMessage();
+    // The prepared message as it goes over SMTP, with its files read; the
+    // same Message-Id every time. Throws the message of SendMessage.
+    std::string WriteMessage();
+    // The Message-Id of the written message (without angle brackets).
+    std::string MessageId() const;
+    // Where the message goes, for the records: "smtp host:port, do: a@b, c@d"
+    // (no login, no password). Throws SendMessage's error of a blank sender.
+    std::string Destination() const;
+    // Sends text, a whole message written before (now or by an earlier
+    // attempt), with the envelope of the prepared record: its sender and
+    // recipients as they are now. Throws as SendMessage.
+    DeliveryReceipt SendText(const std::string& text);
     // What SendMessage needs besides the message: the sender address and the
     // login at the server it would use (no mail is sent). Throws SendMessage's
     // error of a blank sender, else the cause as CheckSmtpLogin throws it.
@@ -52,6 +65,6 @@ private:
 
 // The e-mail branch of a job's send step: prepares the message from the job's
 // record, attaches every file of info.Dir in listing order and sends it.
-void SendJobByMail(const TGenerateInfo& info, const ModuleTls& module = {});
+DeliveryReceipt SendJobByMail(const TGenerateInfo& info, const ModuleTls& module = {});
 
 }  // namespace zz

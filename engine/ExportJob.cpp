@@ -24,6 +24,7 @@
 #include "engine/RetryFolder.h"
 #include "engine/RetryPolicy.h"
 #include "engine/WriteStatus.h"
+#include "engine/records/DeliveryArchive.h"
 #include "generators/Generators.h"
 
 namespace zz {
@@ -329,17 +330,69 @@ void TExportJob::SendDocuments() {
         PackFolder(Dir());
     }
     if (kind == skEMail || kind == skEMailZip) {
-        SendJobByMail(record_->Info(), Tls_);
+        SendByMail();
     } else {
-        SendJobByFtp(record_->Info(), Tls_);
+        SendByFtp();
+    }
+}
+
+void TExportJob::SendByMail() {
+    TExportSenderMail sender;
+    sender.PrepareMessage(record_->Info(), Tls_);
+    for (const std::string& name : ListJobFiles(Dir())) {
+        sender.AddAttachment(Dir() + name);
+    }
+    // Written once: the copy kept is the text that goes over SMTP.
+    const std::string text = sender.WriteMessage();
+    Deliver(
+        AttemptKind::Mail, sender.Destination(), sender.MessageId(),
+        [&text](const std::string& name) { return KeepMessage(name, text); },
+        [&] { return sender.SendText(text); });
+}
+
+void TExportJob::SendByFtp() {
+    const std::vector<std::string> files = ListJobFiles(Dir());
+    TExportSenderFtp sender(record_->Info(), Tls_);
+    sender.SetFiles(&files);
+    Deliver(
+        AttemptKind::Ftp, sender.Destination(), "",
+        [&](const std::string& name) { return KeepFiles(name, Dir(), files); },
+        [&] { return sender.UploadFiles(); });
+}
+
+void TExportJob::Deliver(AttemptKind kind, const std::string& destination,
+                         const std::string& messageId, const CopyMaker& keep,
+                         const std::function<DeliveryReceipt()>& send) {
+    BegunAttempt begun;
+    try {
+        begun = BeginAttempt(adapter_,
+                             {JobId_, Dokument_.value_or(""), kind, destination, messageId}, keep);
+    } catch (const std::exception& e) {
+        adapter_.Disconnect();
+        throw DeliveryError(e.what(), true);  // nothing was sent
+    }
+    adapter_.Disconnect();
+    AttemptEnd& end = attemptEnd_.emplace();
+    end.attemptId = begun.attemptId;
+    try {
+        const DeliveryReceipt receipt = send();
+        end.sent = true;
+        end.reply = receipt.reply;
+        end.remoteSize = receipt.remoteSize;
+    } catch (const std::exception& e) {
+        end.errMsg = e.what();
+        throw;
     }
 }
 
 bool TExportJob::WriteStatus() {
     const LogContextScope context(Context());
-    WriteBackPending_ =
-        !WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
-                        {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt});
+    WriteBackPending_ = !WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
+                                        {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt},
+                                        attemptEnd_ ? &*attemptEnd_ : nullptr);
+    if (!WriteBackPending_) {
+        attemptEnd_.reset();
+    }
     return !WriteBackPending_;
 }
 

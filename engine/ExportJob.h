@@ -3,8 +3,11 @@
 // that knows its module, job information, document and working folder. Each
 // Process call performs exactly one step. A delivery that fails for a passing
 // reason keeps the job in ejsDone, with its documents kept aside, for another
-// attempt later (as many as VEX_RETRY allows).
+// attempt later (as many as VEX_RETRY allows). Every delivery attempt has its
+// record, begun before the send with the copy of the bytes it sends, and
+// completed by the write-back that follows.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,9 +15,11 @@
 #include "base/LogContext.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
+#include "delivery/DeliveryReceipt.h"
 #include "delivery/ModuleTls.h"
 #include "engine/JobModule.h"
 #include "engine/JobState.h"
+#include "engine/records/AttemptLog.h"
 
 namespace zz {
 
@@ -78,6 +83,13 @@ private:
     void GenerateDocuments();
     void AppendFooter();
     void SendDocuments();
+    void SendByMail();
+    void SendByFtp();
+    // Begins the attempt's record (keep makes its copy), sends, and holds the
+    // outcome for the write-back. A record that cannot be begun fails the
+    // delivery before anything is sent, as a passing failure.
+    void Deliver(AttemptKind kind, const std::string& destination, const std::string& messageId,
+                 const CopyMaker& keep, const std::function<DeliveryReceipt()>& send);
     // After a failed delivery: true when another attempt is due later.
     bool ScheduleRetry(const std::exception& failure);
 
@@ -99,6 +111,7 @@ private:
     bool WriteBackPending_ = false;
     bool OwnStatusText_ = true;
     std::unique_ptr<GenerationRecord> record_;
+    std::optional<AttemptEnd> attemptEnd_;  // written with the next write-back
 };
 
 // The text appended to generated ".txt" documents (UTF-8; written as Windows-1250).

@@ -26,6 +26,7 @@
 #include "engine/lanes/DeliveryLanes.h"
 #include "engine/lanes/GenerationQueue.h"
 #include "engine/lanes/StatusBoard.h"
+#include "engine/records/ArchivePruner.h"
 
 namespace zz {
 
@@ -84,6 +85,8 @@ struct TExportWorker::Impl {
     void Run() {
         // Database calls of this thread end soon after a stop, whatever the network does.
         const DeadlineScope::StopFlag stopFlag(stopRequested);
+        // Kept copies older than archivedays go now and once a day, beside the jobs.
+        const ArchivePruner pruner;
         while (!stopRequested) {
             Heartbeat();
             if (Cycle()) {

@@ -3,7 +3,8 @@
 // ejsSent or ejsError: it generates the jobs one at a time in job order while
 // the delivery lanes of their destinations (engine/lanes) deliver them beside
 // it. Created suspended; reaches the window only through the event log's main
-// window link.
+// window link. While it runs, the kept copies of deliveries older than
+// archivedays are pruned beside it (engine/records/ArchivePruner.h).
 #include <atomic>
 #include <chrono>
 #include <functional>

@@ -8,7 +8,8 @@
 namespace zz {
 
 bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::optional<std::string>& dokument,
-                    JobState state, const std::string& errMsg, const JobAttempts& attempts) {
+                    JobState state, const std::string& errMsg, const JobAttempts& attempts,
+                    const AttemptEnd* attempt) {
     const std::string id = "JobID=[" + std::to_string(jobId) + "]";
     AddLog("Przystepuje do uaktualnienia statusu dla " + id, 'L');
     bool written = false;
@@ -21,6 +22,9 @@ bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::optional<std::str
             dokument ? *dokument : SelectJobHead(adapter.Query, jobId).dokument;
         const std::uint64_t changed =
             UpdateJobStatus(adapter.Query, jobId, symbol, state, errMsg, attempts);
+        if (attempt) {
+            CompleteAttempt(adapter.Query, *attempt);
+        }
         // A commit that fails is a write-back that failed, not a success.
         adapter.Commit(TDbAdapter::OnFailure::LogAndThrow);
         written = true;

@@ -13,7 +13,7 @@ packages=(
     # for the unit check (the package does not make systemd the init of a
     # container)
     dpkg-dev lintian systemd
-    libzip-dev libcurl4-openssl-dev libmicrohttpd-dev libgmime-3.0-dev libshp-dev
+    libzip-dev libcurl4-openssl-dev libmicrohttpd-dev libssl-dev libgmime-3.0-dev libshp-dev
     libgtest-dev libgmock-dev
     # promtool checks the server's /metrics in the tests
     prometheus

@@ -1,9 +1,10 @@
 // Job engine figures: throughput from queued to sent (PHP sample plugin,
 // SMTP), the time per job split by step, a minimal loop (five of the reads,
 // a file write and the send over one kept connection), the same work as the
-// engine's jobs done in this process over one connection, the wake-up
-// latency, and the worker with the HTTP surface listening and scraped every
-// second against the worker alone.
+// engine's jobs done in this process over one connection, the cost of the
+// delivery records and kept copies (archive on against off, and the records'
+// own units of work), the wake-up latency, and the worker with the HTTP
+// surface listening and scraped every second against the worker alone.
 //
 //   jobs_bench [jobs=200] [wakeRounds=50] [listenerJobs=100]
 // Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
@@ -35,6 +36,7 @@
 #include "engine/GenerationRecord.h"
 #include "engine/JobModule.h"
 #include "engine/JobTable.h"
+#include "engine/records/AttemptLog.h"
 #include "generators/GeneratorEnvironment.h"
 #include "generators/GeneratorLog.h"
 #include "generators/child/GeneratorChildPool.h"
@@ -395,6 +397,66 @@ int main(int argc, char** argv) {
         "ms/job; engine/same work = %.2f\n",
         sample, sentOf(sameWorkIds), sameWork, perJob / sameWork);
     std::printf("  %s\n", CpuPerJob(cpuEngine, cpuSameWork, sample).c_str());
+
+    // 3. The delivery records and kept copies: the engine's steps per job with
+    // the archive on (archivedays=30) and off (0), alternating job by job so
+    // that drift of the machine hits both alike; then the records' own units
+    // of work alone (begin and finish of an attempt over the same kind of
+    // connection), which both halves pay.
+    db.Exec("delete from vex_job");
+    Queue(db, 2 * sample);
+    std::vector<int> recordIds;
+    {
+        zz::TDbAdapter a{zz::ConfiguredDatabase()};
+        a.Silent = true;
+        a.Connect();
+        a.Query.SetSql("select jobid from vex_job order by jobid");
+        for (a.Query.Open(); !a.Query.Eof(); a.Query.Next()) {
+            recordIds.push_back(static_cast<int>(a.Query.AsInteger("jobid")));
+        }
+    }
+    double archiveOn = 0, archiveOff = 0;
+    for (std::size_t i = 0; i < recordIds.size(); ++i) {
+        const bool on = i % 2 == 0;
+        zz::ConfigValues values = zz::AppConfig().Values();
+        values.archivedays = on ? 30 : 0;
+        zz::AppConfig().SetValues(values);
+        const auto t = Clock::now();
+        zz::TExportJob job(recordIds[i]);
+        job.Load();
+        job.Process();
+        job.WriteStatus();
+        job.Process();
+        job.WriteStatus();
+        (on ? archiveOn : archiveOff) += Ms(Clock::now() - t);
+        zz::RemoveTmp();
+    }
+    archiveOn /= sample;
+    archiveOff /= sample;
+    double recordUnits = 0;
+    {
+        zz::TDbAdapter a{zz::ConfiguredDatabase()};
+        const auto t = Clock::now();
+        for (int n = 0; n < sample; ++n) {
+            const zz::BegunAttempt begun = zz::BeginAttempt(
+                a, {recordIds.front(), "WZ 1/2026", zz::AttemptKind::Resend, "bench", ""},
+                [](const std::string&) {
+                    return zz::KeptCopy{"", "", 0};
+                });
+            zz::FinishAttempt(a, {begun.attemptId, true, "", "250 bench", std::nullopt});
+            a.Disconnect();
+        }
+        recordUnits = Ms(Clock::now() - t) / sample;
+    }
+    const auto sentRecorded =
+        db.ScalarInt("select count(*) from vex_attempt where result='sent' and kind='mail'");
+    const double withoutBoth = archiveOff - recordUnits;
+    std::printf(
+        "records and kept copies (%d jobs each way, %lld mails recorded): archive on %.1f "
+        "ms/job, off %.1f ms/job; the records' units alone %.2f ms/job; on against neither "
+        "(off less the units) %.1f%% (goal: within 10%%)\n",
+        sample, static_cast<long long>(sentRecorded), archiveOn, archiveOff, recordUnits,
+        100.0 * (archiveOn - withoutBoth) / withoutBoth);
 
     // 4. Latency from WakeUp to the job's load (first log row after the wake-up).
     db.Exec("delete from vex_job");

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -134,6 +135,17 @@ void TFMain::BuildActions() {
     connect(actEsc_, &QAction::triggered, this, &QWidget::close);
     connect(actQueue_, &QAction::triggered, this, &TFMain::QueueSelected);
     connect(actDel_, &QAction::triggered, this, &TFMain::DeleteSelected);
+
+    // Beside the re-queue, which generates anew: the same bytes once more.
+    actResend_ =
+        make("actResend", QStringLiteral("Wyślij ponownie (bez generowania)"), QKeySequence());
+    actResend_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    actResend_->setToolTip(actResend_->text());
+    actHistory_ = make("actHistory", QStringLiteral("Historia wysyłki"), QKeySequence());
+    actHistory_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    actHistory_->setToolTip(actHistory_->text());
+    connect(actResend_, &QAction::triggered, this, &TFMain::ResendSelected);
+    connect(actHistory_, &QAction::triggered, this, &TFMain::ShowJobHistory);
 }
 
 void TFMain::BuildMenu() {
@@ -159,8 +171,11 @@ void TFMain::BuildPages() {
             bar->setIconSize(QSize(32, 32));
             bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
             bar->addAction(actQueue_);
+            if (page == kSentPage)
+                bar->addAction(actResend_);
             bar->addAction(actDel_);
-            for (QAction* action : {actQueue_, actDel_})
+            bar->addAction(actHistory_);
+            for (QAction* action : bar->actions())
                 if (QWidget* button = bar->widgetForAction(action))
                     button->setFixedSize(39, 38);
             layout->addWidget(bar);
@@ -173,6 +188,7 @@ void TFMain::BuildPages() {
                 return ReadViewPage(page, afterJobId, count);
             });
             grids_[static_cast<std::size_t>(page)] = grid;
+            connect(grid, &QAbstractItemView::doubleClicked, this, &TFMain::ShowJobHistory);
             layout->addWidget(grid);
         } else {
             logView_ = new TLogView(sheet);

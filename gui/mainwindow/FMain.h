@@ -35,6 +35,7 @@ class TFMain : public QMainWindow {
 public:
     static constexpr int kPageCount = 5;
     static constexpr int kJobPages = 4;
+    static constexpr int kSentPage = 2;  // "Dokumenty wysłane"
     static constexpr int kClientWidth = 870;
     static constexpr int kClientHeight = 630;
     static const char* const kCloseQuestion;
@@ -65,6 +66,13 @@ public:
     void DeleteSelected();  // actDel
     void PrevPage();        // actPrevPage
     void NextPage();        // actNextPage
+    // actResend (page 2): the current job's kept copy sent again, without
+    // generating; the outcome in a message box.
+    void ResendSelected();
+    // actHistory, or a double-click on a job: the current job's delivery
+    // records in a dialog of their own (TJobHistoryDialog), shown without
+    // waiting for it.
+    void ShowJobHistory();
 
     // What the window shows, for the operator and for tests.
     QTabWidget* Pages() const { return pages_; }
@@ -118,6 +126,8 @@ private:
     // actQueue and actDel differ in the question and the change per job.
     enum class JobChange { Queue, Delete };
     void ChangeSelectedJobs(JobChange change);
+    // The job of the current page's current row; 0 without one.
+    std::int64_t CurrentJobId() const;
     void ApplyJobChange(JobChange change, std::int64_t jobId);
     void RefreshView(int page);
     std::vector<TJobRow> ReadViewPage(int page, std::int64_t afterJobId, int count);
@@ -162,6 +172,8 @@ private:
     QAction* actEsc_ = nullptr;
     QAction* actQueue_ = nullptr;
     QAction* actDel_ = nullptr;
+    QAction* actResend_ = nullptr;
+    QAction* actHistory_ = nullptr;
 };
 
 }  // namespace zz

@@ -1,9 +1,13 @@
-// The job pages: refreshing the views, page changes and the re-queue and
-// delete actions of pages 2 and 3.
+// The job pages: refreshing the views, page changes, the re-queue and
+// delete actions of pages 2 and 3, the resend of page 2 and the delivery
+// history of any job.
 #include <QAction>
+#include <QEventLoop>
 #include <QTabWidget>
 #include <QTimer>
 #include <exception>
+#include <optional>
+#include <thread>
 
 #include "base/Error.h"
 #include "base/EventLog.h"
@@ -14,8 +18,11 @@
 #include "engine/ExportWorker.h"
 #include "engine/JobState.h"
 #include "engine/JobTable.h"
+#include "engine/ResendJob.h"
+#include "engine/records/AttemptLog.h"
 #include "gui/mainwindow/FMain.h"
 #include "gui/mainwindow/JobGrid.h"
+#include "gui/mainwindow/JobHistoryDialog.h"
 
 namespace zz {
 
@@ -183,6 +190,67 @@ void TFMain::ApplyJobChange(JobChange change, std::int64_t jobId) {
         RequeueJob(query, jobId);
     else
         DeleteJob(query, jobId);
+}
+
+}  // namespace zz
+
+namespace zz {
+
+std::int64_t TFMain::CurrentJobId() const {
+    const int page = pages_->currentIndex();
+    if (page < 0 || page >= kJobPages)
+        return 0;
+    const TJobGrid* grid = grids_[static_cast<std::size_t>(page)];
+    const int row = grid->CurrentRow();
+    return row >= 0 ? grid->JobModel()->Row(row).jobId : 0;
+}
+
+void TFMain::ResendSelected() {
+    if (pages_->currentIndex() != kSentPage)
+        return;
+    const std::int64_t jobId = CurrentJobId();
+    if (jobId == 0)
+        return;
+    if (!AskYesNo("Czy chcesz wysłać ponownie zachowaną kopię tego zadania (bez generowania)?"))
+        return;
+    // The partner's server may take its time: the window keeps serving the
+    // worker's calls and repainting meanwhile.
+    std::optional<AttemptRecord> record;
+    std::string refusal;
+    QEventLoop loop;
+    std::thread resend([&] {
+        try {
+            record = ResendJob(static_cast<int>(jobId));
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    resend.join();
+    const std::string id = std::to_string(jobId);
+    if (!record) {
+        ShowError(refusal);
+    } else if (record->result == kAttemptSent) {
+        ShowInformation("Zachowana kopia zadania nr " + id +
+                        " została wysłana ponownie: " + record->reply);
+    } else {
+        ShowError("Ponowna wysyłka zadania nr " + id + " nie powiodła się: " + record->errMsg);
+    }
+}
+
+void TFMain::ShowJobHistory() {
+    const std::int64_t jobId = CurrentJobId();
+    if (jobId == 0)
+        return;
+    try {
+        auto* dialog = new TJobHistoryDialog(static_cast<int>(jobId),
+                                             ReadJobAttempts(static_cast<int>(jobId)), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
 }
 
 }  // namespace zz

@@ -21,6 +21,10 @@ int CheckCommand();
 // A dry run of one job: its generator writes into dir, the footer is added,
 // the files are listed; nothing is delivered and the job's row is unchanged.
 int GenerateCommand(const std::string& jobId, const std::string& dir);
+// Sends the kept copy of a sent job again without generating it (to the
+// module's destination as it is now) and prints its new delivery record;
+// the job stays ejsSent. 1 when the resend was refused or failed.
+int ResendCommand(const std::string& jobId);
 // What the database holds, for a person: jobs per state, the oldest waiting
 // job, the last delivery, who runs the jobs and the last failed jobs; with a
 // job number, that job's row. Fails with a message on standard error when the

@@ -29,15 +29,17 @@ const char* const kUsage =
     "                          do serwerów poczty i FTP tak jak wysyłka (nic nie wysyła)\n"
     "  --generate JOBID FOLDER generuje dokumenty zadania do folderu (z stopką), bez\n"
     "                          wysyłki i bez zmiany zadania w bazie danych\n"
+    "  --resend JOBID          wysyła ponownie zachowaną kopię wysłanego zadania (bez\n"
+    "                          generowania) do obecnego odbiorcy modułu; status zostaje\n"
     "  --status [JOBID]        stan zadań w bazie danych: liczby zadań, najstarsze\n"
     "                          oczekujące, ostatnia wysyłka, kto wykonuje zadania, ostatnie\n"
     "                          błędy; z numerem: wiersz tego zadania\n"
     "  --wake                  budzi działający serwer (okno lub usługę) i kończy\n"
     "  --help                  ten opis\n"
-    "Folder programu (config.ini, plugins/, php/, TMP/, RETRY/): folder programu albo\n"
-    "$ZAVUZADA_HOME; folders.ini obok programu może przenieść config.ini oraz TMP/ i\n"
-    "RETRY/ w inne miejsca. Kod wyjścia 78: ustawienia w config.ini nie pozwalają\n"
-    "uruchomić serwera.\n";
+    "Folder programu (config.ini, plugins/, php/, TMP/, RETRY/, ARCHIVE/): folder\n"
+    "programu albo $ZAVUZADA_HOME; folders.ini obok programu może przenieść config.ini\n"
+    "oraz TMP/, RETRY/ i ARCHIVE/ w inne miejsca. Kod wyjścia 78: ustawienia w\n"
+    "config.ini nie pozwalają uruchomić serwera.\n";
 
 int Usage(FILE* out, int code) {
     std::fputs(kUsage, out);
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     const std::string option = argc > 1 ? argv[1] : "";
     const int expected = option == "--set-password" ? 3
                          : option == "--generate"   ? 4
+                         : option == "--resend"     ? 3
                          : option == "--status"     ? std::clamp(argc, 2, 3)
                          : argc > 1                 ? 2
                                                     : 1;
@@ -104,6 +107,9 @@ int main(int argc, char** argv) {
     }
     if (option == "--generate") {
         return WithLog([&] { return zz::GenerateCommand(argv[2], argv[3]); });
+    }
+    if (option == "--resend") {
+        return WithLog([&] { return zz::ResendCommand(argv[2]); });
     }
     if (option == "--set-password") {
         return WithLog([&] { return zz::SetPasswordCommand(argv[2], std::cin); });

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "base/Error.h"
 #include "base/WorkDirs.h"
+#include "delivery/DeliveryError.h"
 #include "delivery/PackFolder.h"
 #include "delivery/TExportSenderFtp.h"
 #include "tests/delivery/MailFixture.h"
@@ -65,6 +67,54 @@ TEST_F(FtpTest, EachFileIsStoredUnderItsBareNameInListingOrder) {
         EXPECT_EQ(ReadFile(peer.Root() + name), ReadFile(Dir() + name)) << name;
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"L Wysyłam pliki na serwer ftp",
                                                     "S Pliki wysłane poprawnie"}));
+}
+
+// The receipt of an upload: each transfer's final reply and the sizes the
+// server reads back with SIZE; a size that differs fails the delivery as a
+// passing fault, a server without SIZE leaves the size unknown.
+TEST_F(FtpTest, TheReceiptHoldsEachTransfersReplyAndTheSizeReadBack) {
+    struct Case {
+        const char* name;
+        int sizeOffset;
+        bool noSize;
+        std::optional<std::int64_t> remoteSize;  // none: unknown
+        const char* error;                       // "" when sent
+    };
+    const Case cases[] = {
+        {"SIZE answered", 0, false, 1000 + 2, ""},
+        {"no SIZE", 0, true, std::nullopt, ""},
+        // The file that comes first fails it: a.bin or b.txt.
+        {"a size that differs", 5, false, std::nullopt,
+         "a.bin 1005 B zamiast 1000 B wysłanych|"
+         "b.txt 7 B zamiast 2 B wysłanych"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FtpPeer peer(
+            {.user = "jan", .password = "tajne", .sizeOffset = c.sizeOffset, .noSize = c.noSize});
+        WriteFile(Dir() + "a.bin", NoiseBytes(1000, 7));
+        WriteFile(Dir() + "b.txt", "AB");
+        const auto info = Job(peer, "jan", "tajne");
+        if (*c.error != '\0') {
+            try {
+                SendJobByFtp(*info);
+                ADD_FAILURE() << "no error";
+            } catch (const DeliveryError& e) {
+                const std::string either = c.error;
+                const std::string prefix = "Serwer ftp podaje rozmiar pliku ";
+                EXPECT_TRUE(e.what() == prefix + either.substr(0, either.find('|')) ||
+                            e.what() == prefix + either.substr(either.find('|') + 1))
+                    << e.what();
+                EXPECT_TRUE(e.Transient());
+            }
+        } else {
+            const DeliveryReceipt receipt = SendJobByFtp(*info);
+            EXPECT_EQ(receipt.reply, "226 Transfer complete.; 226 Transfer complete.");
+            EXPECT_EQ(receipt.remoteSize, c.remoteSize);
+        }
+        std::filesystem::remove_all(Dir());
+        std::filesystem::create_directories(Dir());
+    }
 }
 
 TEST_F(FtpTest, PackedJobUploadsTheArchiveAlone) {

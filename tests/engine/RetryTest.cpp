@@ -21,6 +21,7 @@
 #include "engine/ExportWorker.h"
 #include "engine/JobTable.h"
 #include "engine/RetryPolicy.h"
+#include "engine/records/AttemptLog.h"
 #include "tests/engine/JobEngineFixture.h"
 #include "tests/support/common/WaitUntil.h"
 #include "tests/support/peers/MailParse.h"
@@ -176,6 +177,17 @@ TEST_F(RetryTest, ServerDownForTwoAttemptsDeliversOnceOnTheThird) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(counter), {}), "x") << "generated once";
     EXPECT_FALSE(fs::exists(Kept(job)));
     EXPECT_EQ(CountLines("Ponowna próba wysyłki zadania nr=[" + id + "]"), 2);
+
+    // Each attempt has its record, newest first: the sent one, the two failed.
+    const std::vector<AttemptRecord> records = ReadJobAttempts(job);
+    ASSERT_EQ(records.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].attempt, 3 - i);
+        EXPECT_EQ(records[i].kind, "mail");
+        EXPECT_EQ(records[i].result, i == 0 ? "sent" : "failed");
+        EXPECT_EQ(records[i].errMsg.rfind(i == 0 ? "" : kMailError, 0), 0u) << records[i].errMsg;
+    }
+    EXPECT_EQ(records[0].reply, "250 2.0.0 Ok: queued as " + mails[0].queueId);
 }
 
 TEST_F(RetryTest, RefusalEndsTheJobAtOnce) {

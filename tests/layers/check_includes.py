@@ -22,14 +22,18 @@ ALLOWED = {
     "documents": ["config", "db", "base", "sdk"],
     "delivery": ["documents", "config", "db", "base", "sdk"],
     "generators": ["delivery", "documents", "config", "db", "base", "sdk"],
-    "engine": ["generators", "delivery", "documents", "config", "db", "base", "sdk"],
-    "gui/settings": ["engine", "generators", "delivery", "documents", "config", "db", "base",
+    # Delivery records: the records table and the kept copies, below the job engine.
+    "engine/records": ["config", "db", "base", "sdk"],
+    "engine": ["engine/records", "generators", "delivery", "documents", "config", "db", "base",
+               "sdk"],
+    "gui/settings": ["engine", "engine/records", "generators", "delivery", "documents", "config", "db", "base",
                      "sdk"],
-    "gui/mainwindow": ["gui/settings", "engine", "generators", "delivery", "documents",
+    "gui/mainwindow": ["gui/settings", "engine", "engine/records", "generators", "delivery", "documents",
                        "config", "db", "base", "sdk"],
     # The HTTP surface is a front end beside the windows, never above them.
-    "web": ["engine", "generators", "delivery", "documents", "config", "db", "base", "sdk"],
-    "programs": ["web", "gui/mainwindow", "gui/settings", "engine", "generators", "delivery",
+    "web": ["engine", "engine/records", "generators", "delivery", "documents", "config", "db",
+            "base", "sdk"],
+    "programs": ["web", "gui/mainwindow", "gui/settings", "engine", "engine/records", "generators", "delivery",
                  "documents", "config", "db", "base", "sdk"],
 }
 # Product folders scanned; a file below a folder not in ALLOWED is an error too.

@@ -13,6 +13,9 @@ FtpPeer::FtpPeer(const FtpPeerOptions& options) {
     args.insert(args.end(), {"--tls=" + options.tls, "--tls-log=" + folder_.Path() + "tls.log"});
     if (!options.cert.empty())
         args.insert(args.end(), {"--cert=" + options.cert, "--key=" + options.key});
+    args.push_back("--size-offset=" + std::to_string(options.sizeOffset));
+    if (options.noSize)
+        args.push_back("--no-size");
     process_ = std::make_unique<PeerProcess>("ftp_peer.py", args);
 }
 

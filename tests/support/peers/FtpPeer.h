@@ -17,6 +17,8 @@ struct FtpPeerOptions {
     std::string tls = "none";               // "explicit": offers AUTH TLS; "implicit": FTPS
     std::string cert{};                     // PEM chain and key for tls
     std::string key{};
+    int sizeOffset = 0;   // added to every size SIZE reports
+    bool noSize = false;  // SIZE answered with 502
 };
 
 class FtpPeer {

@@ -59,6 +59,8 @@ std::vector<ReceivedMail> SmtpPeer::Messages() const {
                 mail.authPassword = value;
             else if (key == "auth_tls")
                 mail.authOverTls = value == "1";
+            else if (key == "queue_id")
+                mail.queueId = value;
         }
         mails.push_back(std::move(mail));
     }

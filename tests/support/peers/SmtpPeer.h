@@ -36,6 +36,7 @@ struct ReceivedMail {
     bool authOverTls = false;  // the login came inside TLS
     std::string data;          // the message bytes as received after DATA
     std::string emlPath;       // the file that holds them (for ParseMail)
+    std::string queueId;       // named in the peer's reply "250 2.0.0 Ok: queued as <queueId>"
 };
 
 class SmtpPeer {

@@ -9,7 +9,9 @@ Every command received is appended to --log as one line, exactly as sent
 the server offers AUTH TLS (plain logins stay allowed), with --tls implicit
 it speaks TLS from the first byte (FTPS); --cert and --key give its
 certificate chain and key (PEM). Commands that came inside TLS are also
-appended to --tls-log.
+appended to --tls-log. SIZE answers the stored size plus --size-offset (a
+server that reports a damaged upload), or 502 with --no-size (a server
+without SIZE).
 """
 import argparse
 import os
@@ -36,6 +38,9 @@ def parse_args():
     p.add_argument("--cert", default="", help="certificate chain (PEM) for --tls")
     p.add_argument("--key", default="", help="private key (PEM) for --tls")
     p.add_argument("--tls-log", default="", help="file that receives the commands sent inside TLS")
+    p.add_argument("--size-offset", type=int, default=0,
+                   help="added to every size that SIZE reports")
+    p.add_argument("--no-size", action="store_true", help="answer SIZE with 502")
     p.add_argument("--exit-on-stdin-eof", action="store_true",
                    help="exit when stdin closes (the test fixtures hold its other end)")
     return p.parse_args()
@@ -95,6 +100,20 @@ def main():
                 with open(args.tls_log, "a", encoding="utf-8") as f:
                     f.write(line + "\n")
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_SIZE(self, path):
+            if args.no_size:
+                self.respond("502 Command not implemented.")
+                return None
+            if args.size_offset == 0:
+                return super().ftp_SIZE(path)
+            try:
+                size = self.run_as_current_user(self.fs.getsize, path)
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return None
+            self.respond("213 %s" % (size + args.size_offset))
+            return None
 
         def ftp_STOR(self, file, mode="w"):
             if os.path.basename(file) in refused:

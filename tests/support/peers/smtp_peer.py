@@ -4,7 +4,9 @@
 Prints "PORT <n>" on stdout once it accepts connections, then serves until
 SIGTERM. Every accepted message is stored in --dir as NNNN.eml (the DATA bytes
 exactly as received) with NNNN.env beside it (one "key=value" per line:
-mail_from, rcpt_to (repeated), auth_mechanism, auth_user, auth_password).
+mail_from, rcpt_to (repeated), auth_mechanism, auth_user, auth_password,
+queue_id). Each message is answered "250 2.0.0 Ok: queued as <queue_id>",
+with a queue id of the peer's own making, as a real mail server names it.
 Every command seen is appended to --dir/commands.log, one line each; those
 that came inside TLS also to --dir/tls.log. With --tls starttls the server
 offers STARTTLS, with --tls implicit it speaks TLS from the first byte (SMTPS);
@@ -20,6 +22,7 @@ message has arrived, before the wait.
 import argparse
 import asyncio
 import os
+import secrets
 import signal
 import ssl
 import sys
@@ -106,7 +109,8 @@ class Recorder:
             await asyncio.sleep(self.args.reply_delay)
         self.count += 1
         base = os.path.join(self.args.dir, "%04d" % self.count)
-        lines = ["mail_from=" + (envelope.mail_from or "")]
+        queue_id = "%04X%s" % (self.count, secrets.token_hex(4).upper())
+        lines = ["mail_from=" + (envelope.mail_from or ""), "queue_id=" + queue_id]
         lines += ["rcpt_to=" + r for r in envelope.rcpt_tos]
         auth = getattr(session, "zz_auth", None)
         if auth:
@@ -118,7 +122,7 @@ class Recorder:
             f.write(envelope.original_content)
         os.rename(base + ".env.tmp", base + ".env")
         os.rename(base + ".eml.tmp", base + ".eml")
-        return "250 Message accepted for delivery"
+        return "250 2.0.0 Ok: queued as " + queue_id
 
     def authenticate(self, server, session, envelope, mechanism, auth_data):
         if not isinstance(auth_data, LoginPassword):
