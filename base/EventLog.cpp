@@ -91,7 +91,7 @@ void EventLog::Add(const std::string& message, char kind) {
         try {
             const std::string stamp = TimeStamp();
             if (tap_ != nullptr && !message.empty()) {
-                tap_->MessageAdded(LogMessage{stamp, message, kind});
+                tap_->MessageAdded(LogMessage{stamp, message, kind, CurrentLogContext()});
             }
             for (std::string& piece : Cp1250Split(message, PieceLength(link_->LogViewWidth()))) {
                 AppendRow(LogRow{stamp + ": " + piece, kind});

@@ -75,6 +75,15 @@ void TConfig::LoadConfig(const std::string& fileName) {
         v.smtptls = StoredTlsLevel(smtptls);
         v.cafile = Trim(text("cafile", ""));
         v.httpaddr = Trim(text("httpaddr", kDefaultHttpAddress));
+        v.alertto = Trim(text("alertto", ""));
+        v.alertdelay = ini.ReadInteger(kSection, "alertdelay", kDefaultAlertDelay);
+        if (v.alertdelay < 1) {
+            v.alertdelay = kDefaultAlertDelay;
+        }
+        v.healthmaxage = ini.ReadInteger(kSection, "healthmaxage", kDefaultHealthMaxAge);
+        if (v.healthmaxage < 1) {
+            v.healthmaxage = kDefaultHealthMaxAge;
+        }
         SetValues(v);
         if (!ParseTlsLevel(smtptls)) {
             LogError("TConfig.LoadConfig", "Nieznany poziom szyfrowania smtptls=[" + smtptls +

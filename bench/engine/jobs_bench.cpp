@@ -3,9 +3,10 @@
 // a file write and the send over one kept connection), the same work as the
 // engine's jobs done in this process over one connection, the cost of the
 // delivery records and kept copies (archive on against off, and the records'
-// own units of work), and the wake-up latency.
+// own units of work), the wake-up latency, and the worker with the HTTP
+// surface listening and scraped every second against the worker alone.
 //
-//   jobs_bench [jobs=200] [wakeRounds=50]
+//   jobs_bench [jobs=200] [wakeRounds=50] [listenerJobs=100]
 // Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,8 +43,11 @@
 #include "generators/php/ScriptPlugin.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
+#include "tests/support/net/HttpClient.h"
 #include "tests/support/peers/SmtpPeer.h"
 #include "tests/support/peers/TempFolder.h"
+#include "web/HttpListener.h"
+#include "web/OperationsRoutes.h"
 
 namespace {
 
@@ -203,11 +207,71 @@ void SameWorkJob(zz::TDbAdapter& adapter, int jobId) {
     }
 }
 
+// The worker from queued to sent, in ms/job.
+double WorkerMsPerJob(HostDatabase& db, int jobs) {
+    db.Exec("delete from vex_job");
+    Queue(db, jobs);
+    const auto start = Clock::now();
+    zz::TExportWorker worker;
+    worker.PollIntervalMs = 50;
+    worker.Start();
+    while (Waiting(db) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double total = Ms(Clock::now() - start);
+    worker.RequestStop();
+    zz::TExportWorker::WakeUp();
+    worker.WaitFor(std::chrono::minutes(5));
+    return total / jobs;
+}
+
+// The HTTP surface as the server runs it, with a monitor scraping /metrics
+// every second for as long as it lives.
+class ScrapedListener {
+public:
+    ScrapedListener() {
+        zz::HttpListenerOptions options;
+        options.address = zz::HttpAddress::Parse("127.0.0.1:0");
+        auto routes = std::make_shared<zz::HttpRoutes>();
+        zz::AddOperationsRoutes(*routes);
+        listener_ = std::make_unique<zz::HttpListener>(
+            options,
+            [routes](const zz::HttpRequest& request) { return routes->Dispatch(request); });
+        const std::string url =
+            "http://127.0.0.1:" + std::to_string(listener_->Port()) + "/metrics";
+        scraper_ = std::thread([this, url] {
+            while (!stop_) {
+                const auto reply = zz::test::Get(url);
+                ++scrapes_;
+                ok_ +=
+                    reply.status == 200 && reply.body.find("zavuzada_jobs{") != std::string::npos;
+                for (int n = 0; n < 100 && !stop_; ++n) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        });
+    }
+    ~ScrapedListener() {
+        stop_ = true;
+        scraper_.join();
+    }
+    int Scrapes() const { return scrapes_; }
+    int Ok() const { return ok_; }
+
+private:
+    std::unique_ptr<zz::HttpListener> listener_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> scrapes_{0};
+    std::atomic<int> ok_{0};
+    std::thread scraper_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int jobs = argc > 1 ? std::atoi(argv[1]) : 200;
     const int wakeRounds = argc > 2 ? std::atoi(argv[2]) : 50;
+    const int listenerJobs = argc > 3 ? std::atoi(argv[3]) : 100;
 
     zz::bench::MailBenchSetup setup("jobs");
     HostDatabase& db = setup.db;
@@ -423,6 +487,41 @@ int main(int argc, char** argv) {
     std::sort(latencies.begin(), latencies.end());
     std::printf("wake-up to load (%d rounds): median %.2f ms, worst %.2f ms\n", wakeRounds,
                 latencies[latencies.size() / 2], latencies.back());
+
+    // 5. The HTTP surface scraped every second against no listener: rounds
+    // in turns (none, scraped, scraped, none ...), so that a drift of the
+    // machine's load weighs on both alike; the medians are compared.
+    if (listenerJobs > 0) {
+        constexpr int kRounds = 8;
+        std::vector<double> without, with;
+        int scrapes = 0, ok = 0;
+        std::string rounds;
+        for (int round = 0; round < kRounds; ++round) {
+            char figure[32];
+            if (round % 4 == 0 || round % 4 == 3) {
+                without.push_back(WorkerMsPerJob(db, listenerJobs));
+                std::snprintf(figure, sizeof figure, " none %.2f", without.back());
+            } else {
+                ScrapedListener listener;
+                with.push_back(WorkerMsPerJob(db, listenerJobs));
+                scrapes += listener.Scrapes();
+                ok += listener.Ok();
+                std::snprintf(figure, sizeof figure, " scraped %.2f", with.back());
+            }
+            rounds += figure;
+        }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return (values[values.size() / 2] + values[(values.size() - 1) / 2]) / 2;
+        };
+        std::printf(
+            "HTTP surface (%d rounds of %d jobs each way, in turns, ms/job:%s): median with no "
+            "listener %.2f ms/job, with the listener and /metrics scraped every second %.2f "
+            "ms/job (%d scrapes, %d answered with the jobs); with/without = %.3f (goal within "
+            "1.02)\n",
+            kRounds / 2, listenerJobs, rounds.c_str(), median(without), median(with), scrapes, ok,
+            median(with) / median(without));
+    }
     zz::EventLog::Instance().Detach();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "config/Config.h"
 #include "engine/ExportWorker.h"
 #include "web/HttpRoutes.h"
+#include "web/OperationsRoutes.h"
 
 namespace zz {
 
@@ -18,6 +19,7 @@ std::unique_ptr<HttpListener> StartHttpSurface(TExportWorker& /*worker*/) {
     // Complete before the listener starts: its threads read the table
     // without a lock.
     auto routes = std::make_shared<HttpRoutes>();
+    AddOperationsRoutes(*routes);
     try {
         auto listener = std::make_unique<HttpListener>(
             options, [routes](const HttpRequest& request) { return routes->Dispatch(request); });
