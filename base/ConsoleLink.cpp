@@ -1,27 +1,15 @@
 #include "base/ConsoleLink.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/EventLog.h"
+#include "base/JournalStream.h"
 
 namespace zz {
 namespace {
 
-// systemd sets JOURNAL_STREAM to "device:inode" of the stream it connected.
-bool StdoutIsJournal() {
-    const char* stream = std::getenv("JOURNAL_STREAM");
-    struct stat out {};
-    if (stream == nullptr || ::fstat(STDOUT_FILENO, &out) != 0) {
-        return false;
-    }
-    unsigned long long device = 0, inode = 0;
-    return std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 &&
-           device == static_cast<unsigned long long>(out.st_dev) &&
-           inode == static_cast<unsigned long long>(out.st_ino);
+int Priority(char kind) {
+    return kind == 'R' ? 3 : kind == 'S' ? 5 : 6;
 }
 
 }  // namespace
@@ -29,6 +17,7 @@ bool StdoutIsJournal() {
 ConsoleLink::ConsoleLink(Style style)
     : style_(style),
       journal_(style == Style::Journal && StdoutIsJournal()),
+      journalApi_(journal_ && StdoutIsSocket()),
       printer_([this] { PrintLoop(); }) {
     EventLog::Instance().AddTap(this);
 }
@@ -46,8 +35,10 @@ void ConsoleLink::StatusText(const std::string& text) {
         }
         lastStatus_ = text;
     }
-    std::printf("%s[Stan] %s\n", style_ == Style::Journal ? "<6>" : "", text.c_str());
-    std::fflush(stdout);
+    if (!journalApi_ || !SendToJournal(6, "[Stan] " + text, {})) {
+        std::printf("%s[Stan] %s\n", style_ == Style::Journal ? "<6>" : "", text.c_str());
+        std::fflush(stdout);
+    }
 }
 
 // Called under the log lock: only keeps the message for the printer.
@@ -76,7 +67,7 @@ std::string ConsoleLink::Prefix(char kind) const {
     if (style_ == Style::Kind) {
         return std::string(1, kind) + " ";
     }
-    return kind == 'R' ? "<3>" : kind == 'S' ? "<5>" : "<6>";
+    return "<" + std::to_string(Priority(kind)) + ">";
 }
 
 void ConsoleLink::PrintLoop() {
@@ -109,7 +100,11 @@ void ConsoleLink::PrintLoop() {
                 if (line.empty() && at >= message.text.size()) {
                     break;  // the break that ends the message opens no line
                 }
-                std::printf("%s%s\n", head.c_str(), line.c_str());
+                // The journal's API carries the job's fields; its stream
+                // still takes the line should the API refuse it.
+                if (!journalApi_ || !SendToJournal(Priority(message.kind), line, message.context)) {
+                    std::printf("%s%s\n", head.c_str(), line.c_str());
+                }
             }
         }
         std::fflush(stdout);

@@ -7,7 +7,8 @@
 // The journal style opens every line with its syslog priority as journald
 // reads it: "<3>" errors, "<5>" success, "<6>" progress. When standard output
 // is the journal itself ($JOURNAL_STREAM names it), the journal's own time
-// stamp stands alone.
+// stamp stands alone, and each line goes through the journal's API instead,
+// with the fields of the job it belongs to (base/LogContext.h).
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -46,6 +47,8 @@ private:
     const Style style_;
     // Standard output is the journal, which stamps every line itself.
     const bool journal_;
+    // ... and a socket: rows go through the journal's API with their fields.
+    const bool journalApi_;
     std::mutex lock_;
     std::condition_variable wake_;
     std::vector<LogMessage> pending_;

@@ -92,8 +92,9 @@ void EventLog::Add(const std::string& message, char kind) {
         try {
             const std::string stamp = TimeStamp();
             if (!message.empty()) {
+                const LogMessage whole{stamp, message, kind, CurrentLogContext()};
                 for (ILogTap* tap : taps_) {
-                    tap->MessageAdded(LogMessage{stamp, message, kind});
+                    tap->MessageAdded(whole);
                 }
             }
             for (std::string& piece : Cp1250Split(message, PieceLength(link_->LogViewWidth()))) {

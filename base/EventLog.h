@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LogContext.h"
 #include "base/MainWindowLink.h"
 
 namespace zz {
@@ -22,6 +23,7 @@ struct LogMessage {
     std::string stamp;  // the time stamp its rows carry
     std::string text;   // the whole message; it may hold line breaks
     char kind = 'L';
+    LogContext context;  // the job of the thread that logged it
 };
 
 // A reader that gets every message whole as it is logged, before the store

@@ -97,6 +97,15 @@ void TConfig::LoadConfig(const std::string& fileName) {
                     Trim(ini.Read(kSection, key).value_or(""));
             }
         }
+        v.alertto = Trim(text("alertto", ""));
+        v.alertdelay = ini.ReadInteger(kSection, "alertdelay", kDefaultAlertDelay);
+        if (v.alertdelay < 1) {
+            v.alertdelay = kDefaultAlertDelay;
+        }
+        v.healthmaxage = ini.ReadInteger(kSection, "healthmaxage", kDefaultHealthMaxAge);
+        if (v.healthmaxage < 1) {
+            v.healthmaxage = kDefaultHealthMaxAge;
+        }
         SetValues(v);
         if (!ParseTlsLevel(smtptls)) {
             LogError("TConfig.LoadConfig", "Nieznany poziom szyfrowania smtptls=[" + smtptls +

@@ -1,8 +1,8 @@
 #pragma once
 // config.ini in the settings folder (GetConfigDir()): connection, balloon
 // switch, global SMTP, the time limit of a generator run, the number of
-// delivery lanes, the days delivered bytes are kept, the HTTP surface and
-// the dashboard's users.
+// delivery lanes, the days delivered bytes are kept, the HTTP surface, alert
+// mail and health, and the dashboard's users.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,6 +19,8 @@ inline constexpr int kMaxDeliveryLanes = 64;
 // server's HTTP surface unless the administrator says so.
 inline constexpr const char* kDefaultHttpAddress = "127.0.0.1:9468";
 inline constexpr int kDefaultArchiveDays = 30;
+inline constexpr int kDefaultAlertDelay = 15;    // minutes
+inline constexpr int kDefaultHealthMaxAge = 30;  // minutes
 
 struct ConfigValues {
     std::string databaseip;
@@ -60,6 +62,13 @@ struct ConfigValues {
     // data folder (0: nothing is kept). Read only, like generatortimeout;
     // anything below 0 counts as the default.
     int archivedays = kDefaultArchiveDays;
+    // Where alert mails go (an address list as a module's recipients); empty:
+    // no alerts. Further failures of one incident go out at most once per
+    // alertdelay minutes. Read only, like generatortimeout.
+    std::string alertto;
+    int alertdelay = kDefaultAlertDelay;
+    // /healthz fails once a waiting job is older than this many minutes.
+    int healthmaxage = kDefaultHealthMaxAge;
 };
 
 class TConfig {

@@ -54,7 +54,17 @@ bool TExportJob::Load() {
     return Load(false);
 }
 
+LogContext TExportJob::Context() const {
+    return LogContext{JobId_, Dokument_.value_or(""), ModId_};
+}
+
+bool TExportJob::ViaGlobalAccount() const {
+    const auto kind = static_cast<SendKind>(record_->GetSendKind());
+    return (kind == skEMail || kind == skEMailZip) && !record_->Info().JobInfo.SmtpDedicated;
+}
+
 bool TExportJob::Load(bool anyState) {
+    LogContextScope context(Context());
     AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
     bool ok = false;
     LostDatabase_ = false;
@@ -68,6 +78,8 @@ bool TExportJob::Load(bool anyState) {
         const JobHead head = SelectJobHead(q, JobId_);
         const std::string& symbol = head.dokument;
         Dokument_ = symbol;
+        Kon_ = head.kon;
+        context.Update(Context());
         const std::optional<JobState> state = JobStateFromText(head.status);
         if (!state && !(anyState && !symbol.empty())) {
             JobState_ = ejsError;
@@ -79,6 +91,7 @@ bool TExportJob::Load(bool anyState) {
         const JobModule module = SelectJobModule(q, head.kon, symbol, JobId_);
         ModId_ = module.modId;
         PlugName_ = module.plugName;
+        context.Update(Context());
         PrepareGenerator(PlugName_);  // the child gets ready while the document loads
         record_->SetSendKind(module.sendKind);
         Tls_ = module.tls;
@@ -131,6 +144,7 @@ bool TExportJob::DatabaseAnswers() {
 }
 
 void TExportJob::Process() {
+    const LogContextScope context(Context());
     AddLog("Wykonuję zdanie nr=[" + std::to_string(JobId_) + "]", 'L');
     Step();
     if (JobState_ == ejsSent || JobState_ == ejsError) {
@@ -220,6 +234,7 @@ void TExportJob::ShowStatus(const std::string& text) const {
 }
 
 void TExportJob::RemoveWorkingFiles() {
+    const LogContextScope context(Context());
     try {
         const std::string tmp = GetTmpDir();
         if (Dir().size() > tmp.size() && Dir().compare(0, tmp.size(), tmp) == 0 &&
@@ -371,6 +386,7 @@ void TExportJob::Deliver(AttemptKind kind, const std::string& destination,
 }
 
 bool TExportJob::WriteStatus() {
+    const LogContextScope context(Context());
     WriteBackPending_ = !WriteJobStatus(adapter_, JobId_, Dokument_, JobState_, ErrMsg_,
                                         {Attempts_, WaitsForRetry() ? RetryDelayMs_ : std::nullopt},
                                         attemptEnd_ ? &*attemptEnd_ : nullptr);

@@ -6,11 +6,13 @@
 // attempt later (as many as VEX_RETRY allows). Every delivery attempt has its
 // record, begun before the send with the copy of the bytes it sends, and
 // completed by the write-back that follows.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/LogContext.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 #include "delivery/DeliveryReceipt.h"
@@ -51,6 +53,13 @@ public:
     int Attempts() const { return Attempts_; }
 
     int JobId() const { return JobId_; }
+    // What the row and its module said, as far as the load got.
+    std::int64_t Kon() const { return Kon_; }
+    std::string Dokument() const { return Dokument_.value_or(""); }
+    int ModId() const { return ModId_; }
+    const std::string& PlugName() const { return PlugName_; }
+    // A mail job without a server of its module's own.
+    bool ViaGlobalAccount() const;
     JobState State() const { return JobState_; }
     const std::string& ErrMsg() const { return ErrMsg_; }
     const std::string& Dir() const;
@@ -64,6 +73,8 @@ public:
     void RemoveWorkingFiles();
 
 private:
+    // The job as the rows logged for it carry it (base/LogContext.h).
+    LogContext Context() const;
     bool Load(bool anyState);
     bool HasDocuments() const;  // the working folder exists and holds a file
     void ShowStatus(const std::string& text) const;
@@ -86,6 +97,7 @@ private:
     JobState JobState_ = ejsIdle;
     std::string ErrMsg_;
     TDbAdapter adapter_{ConfiguredDatabase()};
+    std::int64_t Kon_ = 0;
     int ModId_ = 0;
     std::string PlugName_;
     bool NoFooter_ = false;  // VEX_NOFTR, read with the job

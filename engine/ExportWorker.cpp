@@ -21,6 +21,8 @@
 #include "engine/WakeUpEvent.h"
 #include "engine/WorkerJob.h"
 #include "engine/WorkerLease.h"
+#include "engine/alerts/Alerts.h"
+#include "engine/facts/ServerFacts.h"
 #include "engine/lanes/DeliveryLanes.h"
 #include "engine/lanes/GenerationQueue.h"
 #include "engine/lanes/StatusBoard.h"
@@ -56,8 +58,29 @@ struct TExportWorker::Impl {
     std::unique_ptr<WorkerLease> lease;
     std::unique_ptr<FbEventListener> listener;
     bool schemaReady = false;
+    // Mails of incidents on a thread of their own; ends after the worker's thread.
+    Alerts alerts;
 
     explicit Impl(TExportWorker& o) : owner(o) {}
+
+    // How a job's step ended: counted for the operators, told to the alerts.
+    void Tell(const JobOutcome& outcome) {
+        ServerFacts::Instance().StepEnded(outcome);
+        alerts.Report(outcome);
+    }
+
+    WorkerJob::Report Reporter() {
+        return [this](const JobOutcome& outcome) { Tell(outcome); };
+    }
+
+    void DatabaseAnswered(bool answered) {
+        ServerFacts::Instance().DatabaseAnswered(answered);
+        if (answered) {
+            alerts.DatabaseAnswered();
+        } else {
+            alerts.DatabaseFailed("Brak połączenia z bazą danych");
+        }
+    }
 
     void Run() {
         // Database calls of this thread end soon after a stop, whatever the network does.
@@ -91,12 +114,15 @@ struct TExportWorker::Impl {
             auto adapter = std::make_unique<TDbAdapter>(database);
             adapter->Silent = true;
             adapter->Connect();
+            DatabaseAnswered(adapter->IsConnected());
             if (adapter->IsConnected()) {
                 EnsureSchema(database);
                 if (!lease->Acquire()) {
+                    ServerFacts::Instance().Role(WorkerRole::Standby, lease->ActiveHost());
                     JobList.clear();  // whoever holds the lease carries them on
                     return false;
                 }
+                ServerFacts::Instance().Role(WorkerRole::Active, lease->ActiveHost());
                 // States the database did not take go first; nothing else
                 // starts before they are written.
                 if (WritePending()) {
@@ -291,11 +317,12 @@ struct TExportWorker::Impl {
         loaded->Load();
         if (loaded->LostDatabase()) {
             board.GenerationEnds();
+            Tell(OutcomeOf(*loaded, JobStep::Load, entry.destination, 0));
             // Its row stays as it is for a poll once the database answers.
             loaded->RemoveWorkingFiles();
             return false;
         }
-        auto job = std::make_unique<WorkerJob>(std::move(loaded), entry.destination);
+        auto job = std::make_unique<WorkerJob>(std::move(loaded), entry.destination, Reporter());
         // A job loaded in ejsDone was generated in an earlier run: its lane delivers it.
         const bool written = job->Job().State() == ejsDone || job->Step();
         board.GenerationEnds();

@@ -2,17 +2,21 @@
 // A job in the worker's hands with the destination of its module: generated
 // on the worker's thread, delivered in its destination's lane, and kept by
 // the worker across cycles while its state waits to be written back.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/ExportJob.h"
+#include "engine/facts/JobOutcome.h"
 #include "engine/lanes/LaneJob.h"
 
 namespace zz {
 
 class WorkerJob : public LaneJob {
 public:
-    WorkerJob(std::unique_ptr<TExportJob> job, std::string destination);
+    // report hears how each step ended (the operators' facts and alerts).
+    using Report = std::function<void(const JobOutcome&)>;
+    WorkerJob(std::unique_ptr<TExportJob> job, std::string destination, Report report = {});
     // Removes the job's working files from the temporary folder.
     ~WorkerJob() override;
 
@@ -29,6 +33,11 @@ public:
 private:
     std::unique_ptr<TExportJob> job_;
     std::string destination_;
+    Report report_;
 };
+
+// How a step of job that took seconds ended, as WorkerJob reports it.
+JobOutcome OutcomeOf(const TExportJob& job, JobStep step, const std::string& destination,
+                     double seconds);
 
 }  // namespace zz

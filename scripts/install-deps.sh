@@ -15,6 +15,8 @@ packages=(
     dpkg-dev lintian systemd
     libzip-dev libcurl4-openssl-dev libmicrohttpd-dev libssl-dev libgmime-3.0-dev libshp-dev
     libgtest-dev libgmock-dev
+    # promtool checks the server's /metrics in the tests
+    prometheus
     python3 python3-aiosmtpd python3-pyftpdlib python3-openssl python3-dbfread
     xvfb xauth fonts-dejavu-core
     # the dashboard's password hashes; its pages tested in a real browser

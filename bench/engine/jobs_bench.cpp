@@ -3,11 +3,12 @@
 // a file write and the send over one kept connection), the same work as the
 // engine's jobs done in this process over one connection, the cost of the
 // delivery records and kept copies (archive on against off, and the records'
-// own units of work), and the wake-up latency.
+// own units of work), the wake-up latency, and the worker with the HTTP
+// surface listening and scraped every second against the worker alone.
 //
-//   jobs_bench [jobs=200] [wakeRounds=50] [watchRounds=5]
-// watchRounds: runs of the worker without and with a headless Chromium
-// watching the dashboard's overview, in turns (0: none).
+//   jobs_bench [jobs=200] [wakeRounds=50] [listenerJobs=100] [watchJobs=100]
+// watchJobs: the jobs of each run without and with a headless Chromium on
+// the dashboard's overview (0: none).
 // Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -45,8 +46,11 @@
 #include "generators/php/ScriptPlugin.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
+#include "tests/support/net/HttpClient.h"
 #include "tests/support/peers/SmtpPeer.h"
 #include "tests/support/peers/TempFolder.h"
+#include "web/HttpListener.h"
+#include "web/OperationsRoutes.h"
 
 namespace {
 
@@ -206,12 +210,72 @@ void SameWorkJob(zz::TDbAdapter& adapter, int jobId) {
     }
 }
 
+// The worker from queued to sent, in ms/job.
+double WorkerMsPerJob(HostDatabase& db, int jobs) {
+    db.Exec("delete from vex_job");
+    Queue(db, jobs);
+    const auto start = Clock::now();
+    zz::TExportWorker worker;
+    worker.PollIntervalMs = 50;
+    worker.Start();
+    while (Waiting(db) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double total = Ms(Clock::now() - start);
+    worker.RequestStop();
+    zz::TExportWorker::WakeUp();
+    worker.WaitFor(std::chrono::minutes(5));
+    return total / jobs;
+}
+
+// The HTTP surface as the server runs it, with a monitor scraping /metrics
+// every second for as long as it lives.
+class ScrapedListener {
+public:
+    ScrapedListener() {
+        zz::HttpListenerOptions options;
+        options.address = zz::HttpAddress::Parse("127.0.0.1:0");
+        auto routes = std::make_shared<zz::HttpRoutes>();
+        zz::AddOperationsRoutes(*routes);
+        listener_ = std::make_unique<zz::HttpListener>(
+            options,
+            [routes](const zz::HttpRequest& request) { return routes->Dispatch(request); });
+        const std::string url =
+            "http://127.0.0.1:" + std::to_string(listener_->Port()) + "/metrics";
+        scraper_ = std::thread([this, url] {
+            while (!stop_) {
+                const auto reply = zz::test::Get(url);
+                ++scrapes_;
+                ok_ +=
+                    reply.status == 200 && reply.body.find("zavuzada_jobs{") != std::string::npos;
+                for (int n = 0; n < 100 && !stop_; ++n) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        });
+    }
+    ~ScrapedListener() {
+        stop_ = true;
+        scraper_.join();
+    }
+    int Scrapes() const { return scrapes_; }
+    int Ok() const { return ok_; }
+
+private:
+    std::unique_ptr<zz::HttpListener> listener_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> scrapes_{0};
+    std::atomic<int> ok_{0};
+    std::thread scraper_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int jobs = argc > 1 ? std::atoi(argv[1]) : 200;
     const int wakeRounds = argc > 2 ? std::atoi(argv[2]) : 50;
-    const int watchRounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    const int listenerJobs = argc > 3 ? std::atoi(argv[3]) : 100;
+    const int watchJobs = argc > 4 ? std::atoi(argv[4]) : 100;
 
     zz::bench::MailBenchSetup setup("jobs");
     HostDatabase& db = setup.db;
@@ -219,50 +283,23 @@ int main(int argc, char** argv) {
     zz::EventLog::Instance().Attach(&link);
 
     // 1. The worker from queued to sent.
-    const auto runWorker = [&db, jobs] {
-        Queue(db, jobs);
-        const auto start = Clock::now();
+    Queue(db, jobs);
+    auto start = Clock::now();
+    {
         zz::TExportWorker worker;
         worker.PollIntervalMs = 50;
         worker.Start();
         while (Waiting(db) > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const double ms = Ms(Clock::now() - start);
         worker.RequestStop();
         zz::TExportWorker::WakeUp();
         worker.WaitFor(std::chrono::minutes(5));
-        return ms;
-    };
-    const double total = runWorker();
+    }
+    const double total = Ms(Clock::now() - start);
     const auto sent = db.ScalarInt("select count(*) from vex_job where status='ejsSent'");
     std::printf("worker: %d jobs, %lld sent, %.0f ms, %.1f jobs/s, %.1f ms/job\n", jobs,
                 static_cast<long long>(sent), total, jobs * 1000.0 / total, total / jobs);
-
-    // 1b. The same with an operator's browser on the dashboard's overview
-    // (served from this process, as zavuzada-server does), in turns with
-    // runs without it, so that both see the same machine.
-    if (watchRounds > 0) {
-        zz::bench::DashboardBench dashboard;
-        std::vector<double> without;
-        std::vector<double> watched;
-        for (int round = 0; round < watchRounds; ++round) {
-            db.Exec("delete from vex_job");
-            without.push_back(runWorker());
-            db.Exec("delete from vex_job");
-            zz::bench::BrowserWatching browser(dashboard.url, "/", setup.home.Path() + "watching");
-            watched.push_back(runWorker());
-        }
-        std::sort(without.begin(), without.end());
-        std::sort(watched.begin(), watched.end());
-        const double a = without[without.size() / 2];
-        const double b = watched[watched.size() / 2];
-        std::printf(
-            "worker with a browser (headless Chromium at nice 19) on the overview, refreshed "
-            "every 3 s, median of %d runs each: %.0f ms without, %.0f ms watched, ratio %.3f "
-            "(goal <= 1.02)\n",
-            watchRounds, a, b, b / a);
-    }
 
     // 2. The minimal loop, the engine step by step, the same work in this
     // process, one after the other: the engine's generator children start in
@@ -454,6 +491,76 @@ int main(int argc, char** argv) {
     std::sort(latencies.begin(), latencies.end());
     std::printf("wake-up to load (%d rounds): median %.2f ms, worst %.2f ms\n", wakeRounds,
                 latencies[latencies.size() / 2], latencies.back());
+
+    // 5. The HTTP surface scraped every second against no listener: rounds
+    // in turns (none, scraped, scraped, none ...), so that a drift of the
+    // machine's load weighs on both alike; the medians are compared.
+    if (listenerJobs > 0) {
+        constexpr int kRounds = 8;
+        std::vector<double> without, with;
+        int scrapes = 0, ok = 0;
+        std::string rounds;
+        for (int round = 0; round < kRounds; ++round) {
+            char figure[32];
+            if (round % 4 == 0 || round % 4 == 3) {
+                without.push_back(WorkerMsPerJob(db, listenerJobs));
+                std::snprintf(figure, sizeof figure, " none %.2f", without.back());
+            } else {
+                ScrapedListener listener;
+                with.push_back(WorkerMsPerJob(db, listenerJobs));
+                scrapes += listener.Scrapes();
+                ok += listener.Ok();
+                std::snprintf(figure, sizeof figure, " scraped %.2f", with.back());
+            }
+            rounds += figure;
+        }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return (values[values.size() / 2] + values[(values.size() - 1) / 2]) / 2;
+        };
+        std::printf(
+            "HTTP surface (%d rounds of %d jobs each way, in turns, ms/job:%s): median with no "
+            "listener %.2f ms/job, with the listener and /metrics scraped every second %.2f "
+            "ms/job (%d scrapes, %d answered with the jobs); with/without = %.3f (goal within "
+            "1.02)\n",
+            kRounds / 2, listenerJobs, rounds.c_str(), median(without), median(with), scrapes, ok,
+            median(with) / median(without));
+    }
+
+    // 6. An operator's browser on the dashboard's overview (served from this
+    // process, as zavuzada-server does; refreshed by its script every 3 s)
+    // against none, in turns as above. The browser runs at the lowest CPU
+    // priority: it stands for a desktop elsewhere, the server's work for it
+    // is what counts.
+    if (watchJobs > 0) {
+        constexpr int kRounds = 8;
+        zz::bench::DashboardBench dashboard;
+        std::vector<double> without, with;
+        std::string rounds;
+        for (int round = 0; round < kRounds; ++round) {
+            char figure[32];
+            if (round % 4 == 0 || round % 4 == 3) {
+                without.push_back(WorkerMsPerJob(db, watchJobs));
+                std::snprintf(figure, sizeof figure, " none %.2f", without.back());
+            } else {
+                zz::bench::BrowserWatching browser(dashboard.url, "/",
+                                                   setup.home.Path() + "watching");
+                with.push_back(WorkerMsPerJob(db, watchJobs));
+                std::snprintf(figure, sizeof figure, " watched %.2f", with.back());
+            }
+            rounds += figure;
+        }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return (values[values.size() / 2] + values[(values.size() - 1) / 2]) / 2;
+        };
+        std::printf(
+            "dashboard (%d rounds of %d jobs each way, in turns, ms/job:%s): median with no "
+            "browser %.2f ms/job, with a headless Chromium (nice 19) on the overview %.2f ms/job; "
+            "watched/none = %.3f (goal within 1.02)\n",
+            kRounds / 2, watchJobs, rounds.c_str(), median(without), median(with),
+            median(with) / median(without));
+    }
     zz::EventLog::Instance().Detach();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "generators/GeneratorChildren.h"
 
 extern char** environ;
 
@@ -77,9 +78,11 @@ GeneratorChildProcess::GeneratorChildProcess(const std::string& executable, int 
         throw Error("Nie można uruchomić procesu generatora " + executable + ": " +
                     std::strerror(spawnError));
     }
+    CountGeneratorChild();
 }
 
 GeneratorChildProcess::GeneratorChildProcess(pid_t forked) : pid_(forked) {
+    CountGeneratorChild();
     // Fails only once the child has ended or joined its group already.
     ::setpgid(pid_, pid_);
 }

@@ -26,6 +26,11 @@ int GenerateCommand(const std::string& jobId, const std::string& dir);
 // module's destination as it is now) and prints its new delivery record;
 // the job stays ejsSent. 1 when the resend was refused or failed.
 int ResendCommand(const std::string& jobId);
+// What the database holds, for a person: jobs per state, the oldest waiting
+// job, the last delivery, who runs the jobs and the last failed jobs; with a
+// job number, that job's row. Fails with a message on standard error when the
+// database does not answer.
+int StatusCommand(const std::string& jobId);
 // Posts the wake-up event of this user and program folder; fails with a
 // message on standard error when the event belongs to another user.
 int WakeCommand();

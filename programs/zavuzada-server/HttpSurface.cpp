@@ -6,6 +6,7 @@
 #include "engine/ExportWorker.h"
 #include "web/HttpRoutes.h"
 #include "web/ListenerSettings.h"
+#include "web/OperationsRoutes.h"
 #include "web/dashboard/Dashboard.h"
 
 namespace zz {
@@ -19,6 +20,7 @@ std::unique_ptr<HttpListener> StartHttpSurface(TExportWorker& /*worker*/) {
     // Complete before the listener starts: its threads read the table
     // without a lock.
     auto routes = std::make_shared<HttpRoutes>();
+    AddOperationsRoutes(*routes);
     RegisterDashboard(*routes);
     try {
         auto listener = std::make_unique<HttpListener>(

@@ -1,5 +1,6 @@
 // zavuzada-server: the export server without a window, for a service
 // manager or a terminal, and its administration commands.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -33,6 +34,9 @@ const char* const kUsage =
     "                          wysyłki i bez zmiany zadania w bazie danych\n"
     "  --resend JOBID          wysyła ponownie zachowaną kopię wysłanego zadania (bez\n"
     "                          generowania) do obecnego odbiorcy modułu; status zostaje\n"
+    "  --status [JOBID]        stan zadań w bazie danych: liczby zadań, najstarsze\n"
+    "                          oczekujące, ostatnia wysyłka, kto wykonuje zadania, ostatnie\n"
+    "                          błędy; z numerem: wiersz tego zadania\n"
     "  --wake                  budzi działający serwer (okno lub usługę) i kończy\n"
     "  --help                  ten opis\n"
     "Folder programu (config.ini, plugins/, php/, TMP/, RETRY/, ARCHIVE/): folder\n"
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
                          : option == "--set-password" ? 3
                          : option == "--generate"     ? 4
                          : option == "--resend"       ? 3
+                         : option == "--status"       ? std::clamp(argc, 2, 3)
                          : argc > 1                   ? 2
                                                       : 1;
     if (argc != expected) {
@@ -96,6 +101,11 @@ int main(int argc, char** argv) {
     }
     if (option == "--wake") {
         return zz::WakeCommand();
+    }
+    if (option == "--status") {
+        // The settings are read without printing their log rows: only the answer is shown.
+        zz::AppConfig();
+        return zz::StatusCommand(argc > 2 ? argv[2] : "");
     }
     if (option == "--install-schema") {
         return WithLog(zz::InstallSchemaCommand);

@@ -103,7 +103,10 @@ TEST_F(DatabaseLinkTest, CutOrBlackHoledLinkIsReportedStopIsServedAndEveryJobEnd
         const int errorsBefore = ErrorRows(server->Output());
         const auto cut = Clock::now();
         proxy_->SetMode(c.cut);
-        ASSERT_TRUE(WaitUntil([&] { return ErrorRows(server->Output()) > errorsBefore; }, 5s))
+        // Idle, the next poll comes up to one interval (3 s) after the cut and
+        // is given up after a failed probe (under 1 s): about 4 s. The bound
+        // leaves room for a loaded machine; the printed figure is the measure.
+        ASSERT_TRUE(WaitUntil([&] { return ErrorRows(server->Output()) > errorsBefore; }, 10s))
             << server->Output();
         const double reported = Seconds(Clock::now() - cut);
         double stopped = -1;

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "config/IniFile.h"
+#include "tests/programs/ServerProcess.h"
 #include "tests/schema/SchemaFixture.h"
+#include "tests/support/common/WaitUntil.h"
 #include "tests/support/peers/MailParse.h"
 
 namespace zz::test {
@@ -46,6 +48,22 @@ ConfigValues ValuesFor(const HostDatabase& db, int smtpPort) {
     values.smtpport = smtpPort;
     values.smtpfrom = "serwer@hurtpol.example";
     return values;
+}
+
+int WaitForHttpPort(const ServerProcess& server) {
+    const std::string row = "Nasłuch HTTP na 127.0.0.1:";
+    int port = 0;
+    WaitUntil(
+        [&] {
+            const std::string output = server.Output();
+            const auto at = output.find(row);
+            if (at != std::string::npos) {
+                port = std::atoi(output.c_str() + at + row.size());
+            }
+            return port != 0;
+        },
+        std::chrono::seconds(30));
+    return port;
 }
 
 void ServerFixture::SetUpTestSuite() {

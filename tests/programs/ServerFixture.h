@@ -27,6 +27,12 @@ void WriteConfig(const std::string& home, const ConfigValues& values);
 // The database on 127.0.0.1 as SYSDBA, the global SMTP account on the peer's port.
 ConfigValues ValuesFor(const HostDatabase& db, int smtpPort);
 
+class ServerProcess;
+
+// The port a server listens on for HTTP, read from its row "Nasłuch HTTP na
+// 127.0.0.1:PORT"; 0 when no such row came within 30 s.
+int WaitForHttpPort(const ServerProcess& server);
+
 class ServerFixture : public ::testing::Test {
 public:
     static void SetUpTestSuite();

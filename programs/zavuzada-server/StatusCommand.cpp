@@ -1,0 +1,113 @@
+// zavuzada-server --status [JOBID]: what the database says about the jobs,
+// in a few lines for a person; works beside a server running anywhere.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "base/Error.h"
+#include "config/CfgValues.h"
+#include "config/Config.h"
+#include "db/DbAdapter.h"
+#include "engine/JobOverview.h"
+#include "engine/WorkerLease.h"
+#include "programs/zavuzada-server/Admin.h"
+
+namespace zz {
+
+namespace {
+
+constexpr int kErrorRows = 5;
+
+void Line(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+}
+
+std::string Duration(double seconds) {
+    const long total = static_cast<long>(seconds < 0 ? 0 : seconds);
+    if (total < 60) {
+        return std::to_string(total) + " s";
+    }
+    if (total < 3600) {
+        return std::to_string(total / 60) + " min";
+    }
+    return std::to_string(total / 3600) + " h " + std::to_string(total % 3600 / 60) + " min";
+}
+
+std::string Job(const JobSummary& job) {
+    return "nr=[" + std::to_string(job.jobId) + "] dokument=[" + job.dokument + "]";
+}
+
+void PrintOverview(TQuery& query) {
+    const JobOverview overview = SelectJobOverview(query);
+    std::string counts;
+    for (const auto& [state, count] : overview.jobsPerState) {
+        counts += (counts.empty() ? "" : ", ") + state + " " + std::to_string(count);
+    }
+    Line("Zadania: " + counts);
+    const auto oldest = SelectOldestWaitingJob(query);
+    Line("Najstarsze oczekujące zadanie: " +
+         (oldest ? Job(*oldest) + " (" + oldest->status + "), czeka " + Duration(oldest->ageSeconds)
+                 : std::string("brak")));
+    const auto last = SelectLastDelivery(query);
+    Line("Ostatnia wysyłka: " + (last ? Job(*last) + " o " + last->sent : std::string("brak")));
+    const LeaseHolder holder = ReadLeaseHolder(query);
+    Line("Zadania wykonuje: " + (holder.owner.empty()
+                                     ? std::string("nikt")
+                                     : holder.host + (holder.live ? "" : " (bez sygnału życia)")));
+    const auto failed = SelectLastFailedJobs(query, kErrorRows);
+    Line("Ostatnie błędy:" + std::string(failed.empty() ? " brak" : ""));
+    for (const JobSummary& job : failed) {
+        Line("  " + Job(job) + ": " + job.errMsg);
+    }
+}
+
+void PrintJob(TQuery& query, std::int64_t jobId) {
+    const auto job = SelectJobSummary(query, jobId);
+    if (!job) {
+        throw Error("Brak zadania nr=[" + std::to_string(jobId) + "]");
+    }
+    Line("Zadanie " + Job(*job) + ", kontrahent=[" + std::to_string(job->kon) + "]");
+    Line("Status: " + job->status + ", nieudanych prób wysyłki: " + std::to_string(job->attempts) +
+         (job->nextTry.empty() ? "" : ", następna próba " + job->nextTry));
+    Line("Dodane: " + job->queued +
+         (job->generated.empty() ? "" : ", wygenerowane: " + job->generated) +
+         (job->sent.empty() ? "" : ", wysłane: " + job->sent));
+    if (!job->errMsg.empty()) {
+        Line("Błąd: " + job->errMsg);
+    }
+}
+
+}  // namespace
+
+int StatusCommand(const std::string& jobId) {
+    try {
+        std::int64_t number = 0;
+        if (!jobId.empty()) {
+            char* end = nullptr;
+            number = std::strtoll(jobId.c_str(), &end, 10);
+            if (*end != '\0' || number <= 0) {
+                throw Error("Nieprawidłowy numer zadania: " + jobId);
+            }
+        }
+        TDbAdapter adapter{ConfiguredDatabase()};
+        adapter.Silent = true;
+        if (!adapter.Connect()) {
+            throw Error("Brak połączenia z bazą danych");
+        }
+        if (jobId.empty()) {
+            PrintOverview(adapter.Query);
+        } else {
+            PrintJob(adapter.Query, number);
+        }
+        adapter.Rollback();
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace zz
