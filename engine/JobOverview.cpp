@@ -95,4 +95,15 @@ std::optional<JobSummary> SelectJobSummary(TQuery& query, std::int64_t jobId) {
     return First(query);
 }
 
+std::string DurationText(double seconds) {
+    const long total = static_cast<long>(seconds < 0 ? 0 : seconds);
+    if (total < 60) {
+        return std::to_string(total) + " s";
+    }
+    if (total < 3600) {
+        return std::to_string(total / 60) + " min";
+    }
+    return std::to_string(total / 3600) + " h " + std::to_string(total % 3600 / 60) + " min";
+}
+
 }  // namespace zz

@@ -47,4 +47,7 @@ std::optional<JobSummary> SelectLastDelivery(TQuery& query);
 std::vector<JobSummary> SelectLastFailedJobs(TQuery& query, int count);
 std::optional<JobSummary> SelectJobSummary(TQuery& query, std::int64_t jobId);
 
+// How long, for a person: "42 s", "7 min", "3 h 5 min".
+std::string DurationText(double seconds);
+
 }  // namespace zz

@@ -5,13 +5,19 @@
 //   dashboard_bench [sent=100000] [rounds=200]
 // Needs the Firebird server on 127.0.0.1:3050; run it from the build folder.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchTiming.h"
 #include "bench/DashboardBenchSetup.h"
+#include "config/CfgValues.h"
+#include "db/DbAdapter.h"
+#include "engine/JobOverview.h"
 #include "tests/schema/SchemaFixture.h"
 #include "tests/support/db/HostDatabase.h"
 #include "tests/support/net/HttpClient.h"
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
         const char* what;
         std::string path;
         bool live;
+        bool afresh = false;  // each round after the shared parts have aged
     } pages[] = {
         {"\"Dokumenty wysłane\", newest 50 (whole page)", "/jobs?state=ejsSent", false},
         {"\"Dokumenty wysłane\", newest 50 (the script's refresh)", "/jobs?state=ejsSent", true},
@@ -84,7 +91,8 @@ int main(int argc, char** argv) {
         {"\"Dokumenty wysłane\", document containing \"99/\"", "/jobs?state=ejsSent&dokument=99%2F",
          false},
         {"\"Zadanie niewykonane\", 20 rows among the sent", "/jobs?state=ejsError", false},
-        {"overview", "/", false},
+        {"overview (its shared parts at most 1 s old)", "/", false},
+        {"overview built afresh (1.1 s between rounds, 10 rounds)", "/", false, true},
     };
     std::printf("%d rounds per page, over HTTP on loopback, one connection per request:\n", rounds);
     bool goal = true;
@@ -95,7 +103,10 @@ int main(int argc, char** argv) {
         }
         std::vector<double> times;
         zz::test::HttpReply reply;
-        for (int round = 0; round <= rounds; ++round) {
+        for (int round = 0; round <= (page.afresh ? 10 : rounds); ++round) {
+            if (page.afresh) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            }
             const auto start = Clock::now();
             reply = zz::test::Fetch({"GET", dashboard.url + page.path, "", headers});
             if (round > 0) {  // the first warms the statement and the pages
@@ -110,6 +121,26 @@ int main(int argc, char** argv) {
                     median, times[times.size() * 95 / 100]);
         if (&page == &pages[0]) {
             goal = median <= 20.0;
+        }
+    }
+    // What the overview's database part is made of, statement by statement.
+    {
+        zz::TDbAdapter adapter(zz::ConfiguredDatabase());
+        adapter.Silent = true;
+        adapter.Connect();
+        const struct {
+            const char* what;
+            std::function<void()> run;
+        } statements[] = {
+            {"jobs per state (the operators' overview)",
+             [&] { zz::SelectJobOverview(adapter.Query); }},
+            {"oldest waiting job", [&] { zz::SelectOldestWaitingJob(adapter.Query); }},
+            {"last delivery", [&] { zz::SelectLastDelivery(adapter.Query); }},
+        };
+        std::printf("the overview's statements, 10 rounds each, one kept connection:\n");
+        for (const auto& statement : statements) {
+            std::printf("  %-44s %.2f ms\n", statement.what,
+                        zz::bench::MillisecondsPerRound(10, statement.run));
         }
     }
     std::printf("goal: a page of 50 jobs with %d sent rows in <= 20 ms: %s\n", sent,

@@ -23,17 +23,6 @@ void Line(const std::string& text) {
     std::printf("%s\n", text.c_str());
 }
 
-std::string Duration(double seconds) {
-    const long total = static_cast<long>(seconds < 0 ? 0 : seconds);
-    if (total < 60) {
-        return std::to_string(total) + " s";
-    }
-    if (total < 3600) {
-        return std::to_string(total / 60) + " min";
-    }
-    return std::to_string(total / 3600) + " h " + std::to_string(total % 3600 / 60) + " min";
-}
-
 std::string Job(const JobSummary& job) {
     return "nr=[" + std::to_string(job.jobId) + "] dokument=[" + job.dokument + "]";
 }
@@ -47,7 +36,8 @@ void PrintOverview(TQuery& query) {
     Line("Zadania: " + counts);
     const auto oldest = SelectOldestWaitingJob(query);
     Line("Najstarsze oczekujące zadanie: " +
-         (oldest ? Job(*oldest) + " (" + oldest->status + "), czeka " + Duration(oldest->ageSeconds)
+         (oldest ? Job(*oldest) + " (" + oldest->status + "), czeka " +
+                       DurationText(oldest->ageSeconds)
                  : std::string("brak")));
     const auto last = SelectLastDelivery(query);
     Line("Ostatnia wysyłka: " + (last ? Job(*last) + " o " + last->sent : std::string("brak")));

@@ -197,6 +197,11 @@ def readable_on_a_phone(driver, s):
 def overview(driver, s):
     driver.get(s["url"] + "/")
     check(driver.find_element(By.TAG_NAME, "h1").text == "Przegląd", "overview caption")
+    sent = driver.find_element(By.CSS_SELECTOR, ".state-ejsSent .count").text
+    check(sent == "1", "sent jobs on the overview: %r" % sent)
+    facts = driver.find_element(By.CSS_SELECTOR, "dl.facts").text
+    check("ten serwer (aktywny)" in facts and "nr %s" % s["failed_job"] in facts,
+          "overview facts: %r" % facts)
     if s["shots"]:
         driver.save_screenshot(s["shots"] + "/dashboard-overview.png")
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the dashboard's pages share for the life of the listener, and the
 // pieces every page is built from.
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +19,27 @@
 
 namespace zz {
 
+// A part of a page that all viewers share, built at most once per maxAge:
+// browsers watching in numbers cost the database what one does.
+class SharedPart {
+public:
+    explicit SharedPart(std::chrono::milliseconds maxAge) : maxAge_(maxAge) {}
+    std::string Get(const std::function<std::string()>& build);
+
+private:
+    const std::chrono::milliseconds maxAge_;
+    std::mutex lock_;
+    std::chrono::steady_clock::time_point builtAt_{};
+    std::string html_;
+    bool built_ = false;
+};
+
 struct DashboardContext {
     SessionStore sessions;
     LoginThrottle throttle;
     RecentLog log;
     DashboardDatabase database;
+    SharedPart overviewJobs{std::chrono::milliseconds(1000)};
 };
 
 // The logged-in user a page is built for.
@@ -48,11 +66,14 @@ HttpResponse Redirect(const std::string& location);
 
 // A whole page: the title, the navigation (current names the entry shown as
 // active: "overview", a state's text or "log"), the parts that stay (head)
-// and the part the script refreshes (live). A request of the script
-// (header X-Dashboard-Live: 1) gets the live part alone.
+// and the part the script refreshes every refreshSeconds (live; none when
+// empty). A request of the script (header X-Dashboard-Live: 1) gets the
+// live part alone.
+inline constexpr int kRefreshSeconds = 3;
 HttpResponse PageResponse(const HttpRequest& request, const Viewer& viewer,
                           const std::string& title, const std::string& current,
-                          const std::string& head, const std::string& live);
+                          const std::string& head, const std::string& live,
+                          int refreshSeconds = kRefreshSeconds);
 // The page of a message (errors of actions, refusals), with a link back.
 HttpResponse MessagePage(const HttpRequest& request, const Viewer& viewer, int status,
                          const std::string& title, const std::string& text,

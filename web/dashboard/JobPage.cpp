@@ -86,10 +86,10 @@ HttpResponse JobPage(DashboardContext& context, const HttpRequest& request, cons
     });
     live += "<h2>Historia wysyłki</h2>" +
             DatabasePart(context, [jobId](TDbAdapter&) { return AttemptsHtml(jobId); });
-    // The rows that name the job, in the forms the engine writes.
+    // The rows logged while the job was in hand, and those naming it.
     live += "<h2>Log zadania</h2>" +
-            LogRowsHtml(context.log.Newest(
-                100, {"JobID=[" + id + "]", "zadania nr=[" + id + "]", "zdanie nr=[" + id + "]"}));
+            LogRowsHtml(context.log.OfJob(100, static_cast<int>(jobId),
+                                          {"JobID=[" + id + "]", "zadania nr=[" + id + "]"}));
     return PageResponse(request, viewer, title, "", FlashHtml(context, viewer), live);
 }
 

@@ -82,6 +82,18 @@ std::string DatabasePart(DashboardContext& context,
     }
 }
 
+std::string SharedPart::Get(const std::function<std::string()>& build) {
+    // Built under the lock: the others wait for it instead of asking too.
+    std::lock_guard guard(lock_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!built_ || now - builtAt_ >= maxAge_) {
+        html_ = build();
+        builtAt_ = now;
+        built_ = true;
+    }
+    return html_;
+}
+
 std::string CsrfField(const Viewer& viewer) {
     return "<input type=\"hidden\" name=\"csrf\" value=\"" + Html(viewer.csrf) + "\">";
 }
@@ -93,15 +105,16 @@ std::string FlashHtml(DashboardContext& context, const Viewer& viewer) {
 
 HttpResponse PageResponse(const HttpRequest& request, const Viewer& viewer,
                           const std::string& title, const std::string& current,
-                          const std::string& head, const std::string& live) {
+                          const std::string& head, const std::string& live, int refreshSeconds) {
     if (request.Header("x-dashboard-live") == "1") {
         return HtmlResponse(200, live);
     }
-    return HtmlResponse(200, Head(title) + "<body>" + Navigation(viewer, current) + "<main><h1>" +
-                                 Html(title) + "</h1>" + head +
-                                 "<div id=\"live\" aria-live=\"polite\"" +
-                                 (live.empty() ? "" : " data-poll=\"1\"") + ">" + live +
-                                 "</div></main></body></html>\n");
+    return HtmlResponse(
+        200,
+        Head(title) + "<body>" + Navigation(viewer, current) + "<main><h1>" + Html(title) +
+            "</h1>" + head + "<div id=\"live\" aria-live=\"polite\"" +
+            (live.empty() ? "" : " data-poll=\"" + std::to_string(refreshSeconds * 1000) + "\"") +
+            ">" + live + "</div></main></body></html>\n");
 }
 
 HttpResponse MessagePage(const HttpRequest& request, const Viewer& viewer, int status,

@@ -21,13 +21,19 @@ void RecentLog::MessageAdded(const LogMessage& message) {
     }
 }
 
-std::vector<LogMessage> RecentLog::Newest(std::size_t count,
-                                          const std::vector<std::string>& needles) const {
+std::vector<LogMessage> RecentLog::Newest(std::size_t count) const {
+    return OfJob(count, 0, {});
+}
+
+std::vector<LogMessage> RecentLog::OfJob(std::size_t count, int jobId,
+                                         const std::vector<std::string>& needles) const {
+    const bool all = jobId == 0 && needles.empty();
     std::vector<LogMessage> found;
     std::lock_guard guard(lock_);
     for (auto it = messages_.rbegin(); it != messages_.rend() && found.size() < count; ++it) {
         const bool wanted =
-            needles.empty() || std::any_of(needles.begin(), needles.end(), [&](const auto& needle) {
+            all || (jobId != 0 && it->context.job == jobId) ||
+            std::any_of(needles.begin(), needles.end(), [&](const std::string& needle) {
                 return it->text.find(needle) != std::string::npos;
             });
         if (wanted) {

@@ -24,10 +24,12 @@ public:
 
     void MessageAdded(const LogMessage& message) override;
 
-    // At most count messages, newest first; with needles, only those that
-    // contain one of them.
-    std::vector<LogMessage> Newest(std::size_t count,
-                                   const std::vector<std::string>& needles = {}) const;
+    // At most count messages, newest first.
+    std::vector<LogMessage> Newest(std::size_t count) const;
+    // Those of job jobId: logged while the job was in hand, or naming it by
+    // one of needles.
+    std::vector<LogMessage> OfJob(std::size_t count, int jobId,
+                                  const std::vector<std::string>& needles) const;
 
 private:
     mutable std::mutex lock_;

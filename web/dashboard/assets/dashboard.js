@@ -1,11 +1,11 @@
 // ZavuzaDa dashboard: refreshes the live part of a page every few seconds
-// without reloading it, keeping the check boxes the operator has ticked.
+// (as often as the page says) without reloading it, keeping the check boxes
+// the operator has ticked.
 // The server escapes every text it puts into the part.
 'use strict';
 
 (function () {
   const live = document.getElementById('live');
-  const period = 3000;
   let last = live ? live.innerHTML : '';
   let busy = false;
 
@@ -47,7 +47,8 @@
     }
   }
 
-  if (live && live.dataset.poll === '1') {
+  const period = live ? Number(live.dataset.poll) : 0;
+  if (period >= 1000) {
     setInterval(refresh, period);
   }
 
