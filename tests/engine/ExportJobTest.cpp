@@ -263,6 +263,10 @@ TEST_F(JobEngineTest, ADeliveryThatCannotBeRecordedWithoutTheDatabaseWaitsForIt)
     ASSERT_TRUE(job->WriteStatus());
     ASSERT_EQ(Status(id), "ejsDone");
     const std::size_t mailsBefore = smtp_->Messages().size();
+    // Records outlive job rows, and job numbers come round again in this suite.
+    const std::string attempts =
+        "select count(*) from vex_attempt where jobid=" + std::to_string(id);
+    const auto attemptsBefore = db_->ScalarInt(attempts);
 
     proxy->SetMode(TcpProxy::Mode::Drop);
     attachment_pool::Discard("");
@@ -279,8 +283,7 @@ TEST_F(JobEngineTest, ADeliveryThatCannotBeRecordedWithoutTheDatabaseWaitsForIt)
     EXPECT_TRUE(job->WriteStatus());
     EXPECT_EQ(Status(id), "ejsSent");
     EXPECT_EQ(smtp_->Messages().size(), mailsBefore + 1);
-    EXPECT_EQ(db_->ScalarInt("select count(*) from vex_attempt where jobid=" + std::to_string(id)),
-              1);
+    EXPECT_EQ(db_->ScalarInt(attempts), attemptsBefore + 1);
     attachment_pool::Discard("");
 }
 
