@@ -160,6 +160,7 @@ void TExportJob::Step() {
     const std::string done = "Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(JobId_) +
                              "] wykonana pomyślnie";
     const bool delivering = JobState_ == ejsDone;
+    LostDatabase_ = false;
     RetryDelayMs_.reset();
     ErrMsg_.clear();  // set when an earlier attempt of this object failed
     try {
@@ -187,9 +188,12 @@ void TExportJob::Step() {
                 throw Error("Process nie może zostać wykonana ze względu na JobState");
         }
     } catch (const std::exception& e) {
+        LogError("TExportJob", "Błąd wykonywania " + Id(JobId_) + ": " + e.what());
+        if (LostDatabase_) {
+            return;  // neither a failure of the job nor an attempt
+        }
         JobState_ = ejsError;
         ErrMsg_ = e.what();
-        LogError("TExportJob", "Błąd wykonywania " + Id(JobId_) + ": " + ErrMsg_);
         if (delivering) {
             ++Attempts_;
             if (ScheduleRetry(e)) {
@@ -368,6 +372,9 @@ void TExportJob::Deliver(AttemptKind kind, const std::string& destination,
         begun = BeginAttempt(adapter_,
                              {JobId_, Dokument_.value_or(""), kind, destination, messageId}, keep);
     } catch (const std::exception& e) {
+        // Without the database nothing of the job can be recorded: it keeps
+        // its state for a delivery once the database answers again.
+        LostDatabase_ = !DatabaseAnswers();
         adapter_.Disconnect();
         throw DeliveryError(e.what(), true);  // nothing was sent
     }

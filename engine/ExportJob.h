@@ -43,8 +43,9 @@ public:
     bool WriteStatus();
     // Its last write-back failed.
     bool WriteBackPending() const { return WriteBackPending_; }
-    // The load failed because the database stopped answering, not because of
-    // the job: its row is left as it is for a later poll.
+    // The load, or the record of a delivery before it was sent, failed
+    // because the database stopped answering, not because of the job: its
+    // row is left as it is (a delivered job stays ejsDone for another go).
     bool LostDatabase() const { return LostDatabase_; }
 
     // In ejsDone after a failed delivery, waiting for its next attempt: the

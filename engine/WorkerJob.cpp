@@ -32,7 +32,9 @@ bool WorkerJob::Step() {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         report_(OutcomeOf(*job_, step, destination_, took.count()));
     }
-    return job_->WriteStatus();
+    // A delivery that found the database gone has nothing to write: the job
+    // stays with the worker, unchanged, like one whose write-back failed.
+    return !job_->LostDatabase() && job_->WriteStatus();
 }
 
 JobOutcome OutcomeOf(const TExportJob& job, JobStep step, const std::string& destination,

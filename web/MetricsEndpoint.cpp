@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/AppTitle.h"
+#include "engine/records/DeliveryArchive.h"
 
 namespace zz {
 namespace {
@@ -101,6 +102,9 @@ std::string MetricsText(const ServerOverview& overview) {
                static_cast<double>(facts.generatorChildren));
     out.Family("zavuzada_open_incidents", "gauge", "Alert incidents not yet ended.");
     out.Sample("zavuzada_open_incidents", "", static_cast<double>(facts.openIncidents.size()));
+    out.Family("zavuzada_archive_bytes", "gauge",
+               "Bytes of the kept copies of deliveries, as the last prune counted them.");
+    out.Sample("zavuzada_archive_bytes", "", static_cast<double>(KeptBytes()));
     out.Family("zavuzada_build_info", "gauge", "The program's version.");
     out.Sample("zavuzada_build_info", "version=\"" + Label(GetFileVersionString()) + "\"", 1);
     return std::move(out).Text();

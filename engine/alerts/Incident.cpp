@@ -17,10 +17,13 @@ std::string IncidentName(const IncidentKey& key) {
 }
 
 std::optional<IncidentKey> IncidentOf(const JobOutcome& outcome) {
+    if (outcome.lostDatabase) {
+        return IncidentKey{IncidentKind::Database, ""};
+    }
     switch (outcome.step) {
         case JobStep::Load:
             // A load that fails on the job's own data says nothing about the database.
-            if (outcome.ok || outcome.lostDatabase) {
+            if (outcome.ok) {
                 return IncidentKey{IncidentKind::Database, ""};
             }
             return std::nullopt;

@@ -18,10 +18,12 @@ struct JobOutcome {
     std::string destination;        // the lane's key: no password in it
     bool viaGlobalAccount = false;  // delivered through the global SMTP account
     bool ok = false;
-    bool retrying = false;      // failed, another attempt comes later
-    bool lostDatabase = false;  // the load failed because the database went away
-    std::string error;          // the job's error text when it failed
-    double seconds = 0;         // how long the step took
+    bool retrying = false;  // failed, another attempt comes later
+    // The load, or the record of a delivery before anything was sent, failed
+    // because the database went away: nothing of the job's own failed.
+    bool lostDatabase = false;
+    std::string error;   // the job's error text when it failed
+    double seconds = 0;  // how long the step took
 };
 
 }  // namespace zz

@@ -25,7 +25,7 @@ void ServerFacts::StepEnded(const JobOutcome& outcome) {
     std::lock_guard guard(lock_);
     if (outcome.step == JobStep::Generation) {
         facts_.generation.Observe(outcome.seconds);
-    } else if (outcome.step == JobStep::Delivery) {
+    } else if (outcome.step == JobStep::Delivery && !outcome.lostDatabase) {
         facts_.delivery.Observe(outcome.seconds);
         DestinationCounts& counts = facts_.destinations[outcome.destination];
         if (outcome.ok) {

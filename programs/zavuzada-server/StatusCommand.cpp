@@ -11,6 +11,8 @@
 #include "db/DbAdapter.h"
 #include "engine/JobOverview.h"
 #include "engine/WorkerLease.h"
+#include "engine/records/AttemptLog.h"
+#include "engine/records/DeliveryArchive.h"
 #include "programs/zavuzada-server/Admin.h"
 
 namespace zz {
@@ -52,6 +54,34 @@ void PrintOverview(TQuery& query) {
     }
 }
 
+// The job's delivery records, newest first, one line each with what the
+// partner's server answered.
+void PrintAttempts(int jobId) {
+    const std::vector<AttemptRecord> records = ReadJobAttempts(jobId);
+    Line("Próby wysyłki:" + std::string(records.empty() ? " brak" : ""));
+    for (const AttemptRecord& r : records) {
+        std::string text = "  " + std::to_string(r.attempt) + ". " + r.kind + " " + r.started +
+                           (r.finished.empty() ? "" : " – " + r.finished) + " " + r.result + ", " +
+                           r.destination;
+        const std::pair<const char*, std::string> parts[] = {
+            {"odpowiedź serwera", r.reply},
+            {"błąd", r.errMsg},
+            {"Message-ID", r.messageId},
+            {"rozmiar [B]", r.bytes > 0 ? std::to_string(r.bytes) : ""},
+            {"rozmiar na serwerze [B]", r.remoteSize ? std::to_string(*r.remoteSize) : ""},
+            {"SHA-256", r.sha256},
+            {"kopia",
+             r.keptCopy.empty() ? "" : r.keptCopy + (IsKept(r.keptCopy) ? "" : " (usunięta)")},
+        };
+        for (const auto& [name, value] : parts) {
+            if (!value.empty()) {
+                text += "; " + std::string(name) + ": " + value;
+            }
+        }
+        Line(text);
+    }
+}
+
 void PrintJob(TQuery& query, std::int64_t jobId) {
     const auto job = SelectJobSummary(query, jobId);
     if (!job) {
@@ -66,6 +96,7 @@ void PrintJob(TQuery& query, std::int64_t jobId) {
     if (!job->errMsg.empty()) {
         Line("Błąd: " + job->errMsg);
     }
+    PrintAttempts(static_cast<int>(jobId));
 }
 
 }  // namespace

@@ -204,26 +204,38 @@ TEST_F(JobEngineTest, LoadFailuresEndInErrorWithTheirMessage) {
 // answer; the worker then leaves such a row for a later poll) knows no
 // document symbol: its own write-back still finds its row and ends it in
 // ejsError with the load's message.
-TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
-    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
-    const int job = Queue("WZ 1/2026", 1);
-    // High on the loopback net: the database tests take 127.0.0.2 for a closed port.
-    std::unique_ptr<TcpProxy> proxy;
-    for (int last = 200; !proxy && last < 255; ++last) {
+// A proxy to the database high on the loopback net (the database tests take
+// 127.0.0.2 for a closed port).
+std::unique_ptr<TcpProxy> DatabaseProxy() {
+    for (int last = 200; last < 255; ++last) {
         try {
-            proxy = std::make_unique<TcpProxy>("127.0.0." + std::to_string(last), 3050, "127.0.0.1",
-                                               3050);
+            return std::make_unique<TcpProxy>("127.0.0." + std::to_string(last), 3050, "127.0.0.1",
+                                              3050);
         } catch (const std::runtime_error&) {
         }
     }
-    ASSERT_TRUE(proxy);
-    proxy->SetMode(TcpProxy::Mode::Drop);
+    return nullptr;
+}
+
+// The job, made while the settings name the proxy as the database's host.
+std::unique_ptr<TExportJob> JobThrough(const TcpProxy& proxy, int jobId) {
     const ConfigValues saved = AppConfig().Values();
     ConfigValues throughProxy = saved;
-    throughProxy.databaseip = proxy->Host();
+    throughProxy.databaseip = proxy.Host();
     AppConfig().SetValues(throughProxy);
-    TExportJob j(job);
+    auto job = std::make_unique<TExportJob>(jobId);
     AppConfig().SetValues(saved);
+    return job;
+}
+
+TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfFtp");
+    const int job = Queue("WZ 1/2026", 1);
+    const std::unique_ptr<TcpProxy> proxy = DatabaseProxy();
+    ASSERT_TRUE(proxy);
+    proxy->SetMode(TcpProxy::Mode::Drop);
+    const std::unique_ptr<TExportJob> made = JobThrough(*proxy, job);
+    TExportJob& j = *made;
 
     EXPECT_FALSE(j.Load());
     const std::string expected =
@@ -234,6 +246,44 @@ TEST_F(JobEngineTest, LoadThatFailsBeforeTheRowIsReadStillEndsTheRowInError) {
     j.WriteStatus();
     EXPECT_EQ(Status(job), "ejsError");
     EXPECT_EQ(ErrMsg(job), expected);
+    attachment_pool::Discard("");
+}
+
+// A generated job whose delivery cannot be recorded because the database went
+// away sends nothing and stays ejsDone, neither failed nor counted as an
+// attempt; once the database answers it is delivered once.
+TEST_F(JobEngineTest, ADeliveryThatCannotBeRecordedWithoutTheDatabaseWaitsForIt) {
+    AddModule(1, "WZ", "sample_plugin.so", "sfEMail");
+    const int id = Queue("WZ 1/2026", 1);
+    const std::unique_ptr<TcpProxy> proxy = DatabaseProxy();
+    ASSERT_TRUE(proxy);
+    const std::unique_ptr<TExportJob> job = JobThrough(*proxy, id);
+    ASSERT_TRUE(job->Load());
+    job->Process();
+    ASSERT_TRUE(job->WriteStatus());
+    ASSERT_EQ(Status(id), "ejsDone");
+    const std::size_t mailsBefore = smtp_->Messages().size();
+    // Records outlive job rows, and job numbers come round again in this suite.
+    const std::string attempts =
+        "select count(*) from vex_attempt where jobid=" + std::to_string(id);
+    const auto attemptsBefore = db_->ScalarInt(attempts);
+
+    proxy->SetMode(TcpProxy::Mode::Drop);
+    attachment_pool::Discard("");
+    job->Process();
+    EXPECT_TRUE(job->LostDatabase());
+    EXPECT_EQ(job->State(), ejsDone);
+    EXPECT_FALSE(job->WaitsForRetry());
+    EXPECT_EQ(smtp_->Messages().size(), mailsBefore);
+
+    proxy->SetMode(TcpProxy::Mode::Forward);
+    job->Process();
+    EXPECT_FALSE(job->LostDatabase());
+    EXPECT_EQ(job->State(), ejsSent) << job->ErrMsg();
+    EXPECT_TRUE(job->WriteStatus());
+    EXPECT_EQ(Status(id), "ejsSent");
+    EXPECT_EQ(smtp_->Messages().size(), mailsBefore + 1);
+    EXPECT_EQ(db_->ScalarInt(attempts), attemptsBefore + 1);
     attachment_pool::Discard("");
 }
 

@@ -65,6 +65,15 @@ TEST_F(DeliveryRecordsServerTest, ResendSendsTheKeptMessageAgainAndTheJobStaysSe
         << resent.output;
     EXPECT_EQ(Records(job), "1 mail sent, 2 resend sent");
     EXPECT_EQ(db_->Scalar("select status from vex_job where jobid=" + job), "ejsSent");
+    // The job's history for a person: newest first, with the server's reply.
+    const std::string history = RunServerCommand(Home(), {"--status", job}).output;
+    const auto resend = history.find("  2. resend ");
+    const auto mail = history.find("  1. mail ");
+    EXPECT_TRUE(resend != std::string::npos && mail != std::string::npos && resend < mail)
+        << history;
+    EXPECT_NE(history.find("; odpowiedź serwera: 250 2.0.0 Ok: queued as " + mails.back().queueId),
+              std::string::npos)
+        << history;
 
     // Pruned: refused, nothing sent, nothing recorded, the job as it was.
     fs::remove_all(Home() + "ARCHIVE");
@@ -78,6 +87,8 @@ TEST_F(DeliveryRecordsServerTest, ResendSendsTheKeptMessageAgainAndTheJobStaysSe
               std::string::npos)
         << refused.output;
     EXPECT_EQ(NewMails(), 2u);
+    EXPECT_NE(RunServerCommand(Home(), {"--status", job}).output.find(" (usunięta)"),
+              std::string::npos);
     EXPECT_EQ(Records(job), "1 mail sent, 2 resend sent");
     EXPECT_EQ(db_->Scalar("select status from vex_job where jobid=" + job), "ejsSent");
 }
