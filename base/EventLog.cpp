@@ -10,17 +10,6 @@
 namespace zz {
 namespace {
 
-// Short date, one blank, long time; fixed so that the log reads the same on
-// every machine whatever its locale.
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(buf, n);
-}
-
 // A piece is complete at the smallest length L with 8 * L > width - 12.
 std::size_t PieceLength(int width) {
     const long limit = static_cast<long>(width) - 12;
@@ -90,7 +79,7 @@ void EventLog::Add(const std::string& message, char kind) {
             return;
         }
         try {
-            const std::string stamp = TimeStamp();
+            const std::string stamp = LogTimeStamp();
             if (!message.empty()) {
                 const LogMessage whole{stamp, message, kind, CurrentLogContext()};
                 for (ILogTap* tap : taps_) {
@@ -182,6 +171,17 @@ void LogError(const std::string& source, const std::string& message) {
 
 void SetStatusText(const std::string& text) {
     EventLog::Instance().Status(text);
+}
+
+// Short date, one blank, long time; fixed so that the log reads the same on
+// every machine whatever its locale.
+std::string LogTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buf, n);
 }
 
 }  // namespace zz

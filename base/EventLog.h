@@ -86,5 +86,7 @@ void AddLog(const std::string& message, char kind = 'L');
 void LogOk(const std::string& message);
 void LogError(const std::string& source, const std::string& message);
 void SetStatusText(const std::string& text);
+// Now, as the log's rows are stamped ("2026-12-13 14:05:00", local time).
+std::string LogTimeStamp();
 
 }  // namespace zz

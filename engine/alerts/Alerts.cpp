@@ -18,15 +18,6 @@ constexpr std::size_t kMaxEvents = 10000;
 // How often the thread looks for collected failures that are due.
 constexpr std::chrono::seconds kDueCheck{5};
 
-std::string Now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(buf, n);
-}
-
 }  // namespace
 
 Alerts::Alerts() : thread_([this] { Run(); }) {}
@@ -47,17 +38,17 @@ void Alerts::Report(const JobOutcome& outcome) {
     }
     Push(Event{*key, !outcome.ok,
                AlertFailure{outcome.jobId, outcome.kon, outcome.dokument, outcome.destination,
-                            outcome.error, Now()}});
+                            outcome.error, LogTimeStamp()}});
 }
 
 void Alerts::DatabaseFailed(const std::string& error) {
     Push(Event{IncidentKey{IncidentKind::Database, ""}, true,
-               AlertFailure{0, 0, "", "", error, Now()}});
+               AlertFailure{0, 0, "", "", error, LogTimeStamp()}});
 }
 
 void Alerts::DatabaseAnswered() {
     Push(Event{IncidentKey{IncidentKind::Database, ""}, false,
-               AlertFailure{0, 0, "", "", "", Now()}});
+               AlertFailure{0, 0, "", "", "", LogTimeStamp()}});
 }
 
 void Alerts::Push(Event event) {
