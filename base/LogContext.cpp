@@ -25,4 +25,8 @@ LogContextScope::~LogContextScope() {
     t_context = std::move(previous_);
 }
 
+std::string JobIdText(long long jobId) {
+    return "JobID=[" + std::to_string(jobId) + "]";
+}
+
 }  // namespace zz

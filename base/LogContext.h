@@ -13,6 +13,9 @@ struct LogContext {
     int module = 0;        // MODID of the job's routing module, once known
 };
 
+// How the log's rows name a job: "JobID=[12]".
+std::string JobIdText(long long jobId);
+
 // This thread's context; empty outside a job.
 const LogContext& CurrentLogContext();
 

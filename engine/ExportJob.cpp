@@ -11,6 +11,7 @@
 #include "base/Error.h"
 #include "base/EventLog.h"
 #include "base/JobFiles.h"
+#include "base/LogContext.h"
 #include "base/WorkDirs.h"
 #include "config/CfgValues.h"
 #include "db/DbLinkError.h"
@@ -29,13 +30,7 @@
 
 namespace zz {
 
-namespace {
-
-std::string Id(int jobId) {
-    return "JobID=[" + std::to_string(jobId) + "]";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FooterText() {
     return "\r\n" + std::string(87, '-') + "\r\n*** " + AppTitle() +
@@ -65,12 +60,12 @@ bool TExportJob::ViaGlobalAccount() const {
 
 bool TExportJob::Load(bool anyState) {
     LogContextScope context(Context());
-    AddLog("Pobieranie danych dla zadania " + Id(JobId_), 'L');
+    AddLog("Pobieranie danych dla zadania " + JobIdText(JobId_), 'L');
     bool ok = false;
     LostDatabase_ = false;
     try {
         if (!adapter_.Connect()) {
-            throw Error("Błąd ładowania danych dokumentu dla zadania " + Id(JobId_));
+            throw Error("Błąd ładowania danych dokumentu dla zadania " + JobIdText(JobId_));
         }
         record_->Clear();
 
@@ -83,7 +78,7 @@ bool TExportJob::Load(bool anyState) {
         const std::optional<JobState> state = JobStateFromText(head.status);
         if (!state && !(anyState && !symbol.empty())) {
             JobState_ = ejsError;
-            throw Error("Nieobsługiwany status, " + Id(JobId_));
+            throw Error("Nieobsługiwany status, " + JobIdText(JobId_));
         }
         JobState_ = state.value_or(ejsIdle);
         Attempts_ = head.attempts;
@@ -111,9 +106,9 @@ bool TExportJob::Load(bool anyState) {
         record_->SetJobId(JobId_);
         if (!loaded) {
             throw Error("Błąd ładowania danych dokumentu=[" + symbol + "] dla zadania " +
-                        Id(JobId_));
+                        JobIdText(JobId_));
         }
-        LogOk("Poprawnie załadowane dane dla dokumentu=[" + symbol + "] " + Id(JobId_));
+        LogOk("Poprawnie załadowane dane dla dokumentu=[" + symbol + "] " + JobIdText(JobId_));
         ok = true;
     } catch (const std::exception& e) {
         JobState_ = ejsError;
@@ -154,7 +149,7 @@ void TExportJob::Process() {
 
 void TExportJob::Step() {
     if (JobState_ == ejsError) {
-        LogError("TExportJob", Id(JobId_) + " posiada status ejsError");
+        LogError("TExportJob", JobIdText(JobId_) + " posiada status ejsError");
         return;
     }
     const std::string done = "Akcja ProcessGenerateDoc dla zadania nr=[" + std::to_string(JobId_) +
@@ -188,7 +183,7 @@ void TExportJob::Step() {
                 throw Error("Process nie może zostać wykonana ze względu na JobState");
         }
     } catch (const std::exception& e) {
-        LogError("TExportJob", "Błąd wykonywania " + Id(JobId_) + ": " + e.what());
+        LogError("TExportJob", "Błąd wykonywania " + JobIdText(JobId_) + ": " + e.what());
         if (LostDatabase_) {
             return;  // neither a failure of the job nor an attempt
         }

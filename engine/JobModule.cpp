@@ -2,6 +2,7 @@
 
 #include "base/Encoding.h"
 #include "base/Error.h"
+#include "base/LogContext.h"
 #include "db/Query.h"
 
 namespace zz {
@@ -18,7 +19,7 @@ SendKind SendKindOf(const std::string& sendForm, const std::string& zip) {
 }
 
 JobModule SelectJobModule(TQuery& query, std::int64_t kon, const std::string& dokument, int jobId) {
-    const std::string id = "JobID=[" + std::to_string(jobId) + "]";
+    const std::string id = JobIdText(jobId);
     query.SetSql(
         "select modid, plugname, sendform, zip, smtp_tls, ftp_tls\r\nfrom vex_mod\r\n"
         "where kon=:kon and dokmask containing substring(:dok from 1 for 2)");

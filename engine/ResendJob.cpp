@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/LogContext.h"
 #include "config/CfgValues.h"
 #include "config/Config.h"
 #include "db/DbAdapter.h"
@@ -20,10 +21,6 @@
 namespace zz {
 
 namespace {
-
-std::string Id(int jobId) {
-    return "JobID=[" + std::to_string(jobId) + "]";
-}
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,20 +49,20 @@ void Plan(int jobId, ResendPlan& plan) {
     TQuery& q = adapter.Query;
     const JobHead head = SelectJobHead(q, jobId);
     if (head.status.empty()) {
-        throw Error("Nie znaleziono zadania " + Id(jobId));
+        throw Error("Nie znaleziono zadania " + JobIdText(jobId));
     }
     if (head.status != JobStateText(ejsSent)) {
-        throw Error("Zadanie " + Id(jobId) + " ma status " + head.status +
+        throw Error("Zadanie " + JobIdText(jobId) + " ma status " + head.status +
                     ": ponownie wysyła się tylko dokumenty wysłane (ejsSent)");
     }
     const std::optional<AttemptRecord> sent = SelectLastSent(q, jobId, head.dokument);
     if (!sent || sent->keptCopy.empty()) {
-        throw Error("Zadanie " + Id(jobId) +
+        throw Error("Zadanie " + JobIdText(jobId) +
                     " nie ma zachowanej kopii wysłanych danych: można je tylko zakolejkować "
                     "ponownie (z generowaniem)");
     }
     if (IsKeptCopyName(sent->keptCopy) && !IsKept(sent->keptCopy)) {
-        throw Error("Zachowana kopia wysłanych danych zadania " + Id(jobId) + " (" +
+        throw Error("Zachowana kopia wysłanych danych zadania " + JobIdText(jobId) + " (" +
                     sent->keptCopy + ") została już usunięta (archivedays=" +
                     std::to_string(AppConfig().Values().archivedays) +
                     "): można je tylko zakolejkować ponownie (z generowaniem)");
@@ -75,13 +72,13 @@ void Plan(int jobId, ResendPlan& plan) {
     plan.module = SelectJobModule(q, head.kon, head.dokument, jobId);
     const bool mail = plan.module.sendKind == skEMail || plan.module.sendKind == skEMailZip;
     if (mail != (sent->kind == AttemptKindText(AttemptKind::Mail))) {
-        throw Error("Moduł zadania " + Id(jobId) + " wysyła teraz " +
+        throw Error("Moduł zadania " + JobIdText(jobId) + " wysyła teraz " +
                     (mail ? "pocztą" : "na serwer ftp") + ", a zachowana kopia to " +
                     (mail ? "pliki wysłane na serwer ftp" : "wiadomość e-mail") +
                     ": można je tylko zakolejkować ponownie (z generowaniem)");
     }
     if (!plan.record.LoadJobInfo(adapter, jobId)) {
-        throw Error("Błąd ładowania danych zadania " + Id(jobId));
+        throw Error("Błąd ładowania danych zadania " + JobIdText(jobId));
     }
     plan.record.SetDir(KeptCopyDir(sent->keptCopy));
     plan.record.SetJobId(jobId);
@@ -92,7 +89,7 @@ void Plan(int jobId, ResendPlan& plan) {
 }  // namespace
 
 AttemptRecord ResendJob(int jobId) {
-    AddLog("Ponowna wysyłka zachowanej kopii dla zadania " + Id(jobId), 'L');
+    AddLog("Ponowna wysyłka zachowanej kopii dla zadania " + JobIdText(jobId), 'L');
     ResendPlan plan;
     Plan(jobId, plan);
     const AttemptRecord& original = plan.original;
@@ -123,11 +120,11 @@ AttemptRecord ResendJob(int jobId) {
         end.sent = true;
         end.reply = receipt.reply;
         end.remoteSize = receipt.remoteSize;
-        LogOk("Ponownie wysłano zachowaną kopię dla zadania " + Id(jobId));
+        LogOk("Ponownie wysłano zachowaną kopię dla zadania " + JobIdText(jobId));
     } catch (const std::exception& e) {
         end.errMsg = e.what();
-        LogError("TExportJob", "Błąd ponownej wysyłki zachowanej kopii dla zadania " + Id(jobId) +
-                                   ": " + end.errMsg);
+        LogError("TExportJob", "Błąd ponownej wysyłki zachowanej kopii dla zadania " +
+                                   JobIdText(jobId) + ": " + end.errMsg);
     }
     FinishAttempt(adapter, end);
     adapter.Disconnect();

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/LogContext.h"
 #include "db/DbAdapter.h"
 #include "engine/JobTable.h"
 
@@ -10,7 +11,7 @@ namespace zz {
 bool WriteJobStatus(TDbAdapter& adapter, int jobId, const std::optional<std::string>& dokument,
                     JobState state, const std::string& errMsg, const JobAttempts& attempts,
                     const AttemptEnd* attempt) {
-    const std::string id = "JobID=[" + std::to_string(jobId) + "]";
+    const std::string id = JobIdText(jobId);
     AddLog("Przystepuje do uaktualnienia statusu dla " + id, 'L');
     bool written = false;
     try {

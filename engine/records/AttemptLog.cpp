@@ -2,16 +2,13 @@
 
 #include "base/Error.h"
 #include "base/EventLog.h"
+#include "base/LogContext.h"
 #include "config/CfgValues.h"
 #include "db/DbAdapter.h"
 
 namespace zz {
 
 namespace {
-
-std::string Id(int jobId) {
-    return "JobID=[" + std::to_string(jobId) + "]";
-}
 
 void Connect(TDbAdapter& adapter) {
     if (!adapter.IsConnected() && !adapter.Connect()) {
@@ -30,7 +27,8 @@ BegunAttempt BeginAttempt(TDbAdapter& adapter, const AttemptStart& start, const 
             for (const AttemptRecord& left :
                  SelectBegunDeliveries(q, start.jobId, start.dokument)) {
                 LogError("TExportJob", "Próba wysyłki nr " + std::to_string(left.attempt) +
-                                           " zadania " + Id(start.jobId) + " z " + left.started +
+                                           " zadania " + JobIdText(start.jobId) + " z " +
+                                           left.started +
                                            " została przerwana przed zapisem wyniku: odbiorca "
                                            "mógł otrzymać dokumenty, ta wysyłka może być "
                                            "duplikatem");
@@ -47,7 +45,8 @@ BegunAttempt BeginAttempt(TDbAdapter& adapter, const AttemptStart& start, const 
         if (start.kind != AttemptKind::Resend) {
             DropKeptCopy(begun.copy.name);
         }
-        throw Error("Błąd zapisu próby wysyłki zadania " + Id(start.jobId) + ": " + e.what());
+        throw Error("Błąd zapisu próby wysyłki zadania " + JobIdText(start.jobId) + ": " +
+                    e.what());
     }
     return begun;
 }

@@ -1,23 +1,24 @@
 // zavuzada-server --generate JOBID FOLDER
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "base/EventLog.h"
 #include "base/WorkDirs.h"
 #include "engine/ExportJob.h"
 #include "programs/zavuzada-server/Admin.h"
+#include "programs/zavuzada-server/JobNumber.h"
 
 namespace zz {
 
 int GenerateCommand(const std::string& jobId, const std::string& dir) {
-    int id = 0;
-    const auto [end, error] = std::from_chars(jobId.data(), jobId.data() + jobId.size(), id);
-    if (error != std::errc() || end != jobId.data() + jobId.size() || id <= 0) {
+    const std::optional<int> number = ParseJobNumber(jobId);
+    if (!number) {
         std::fprintf(stderr, "--generate: niepoprawny numer zadania [%s]\n", jobId.c_str());
         return 2;
     }
+    const int id = *number;
     try {
         TExportJob job(id);
         job.GenerateInto(dir);

@@ -1,20 +1,21 @@
 // zavuzada-server --resend JOBID
-#include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "base/EventLog.h"
 #include "engine/ResendJob.h"
 #include "programs/zavuzada-server/Admin.h"
+#include "programs/zavuzada-server/JobNumber.h"
 
 namespace zz {
 
 int ResendCommand(const std::string& jobId) {
-    int id = 0;
-    const auto [end, error] = std::from_chars(jobId.data(), jobId.data() + jobId.size(), id);
-    if (error != std::errc() || end != jobId.data() + jobId.size() || id <= 0) {
+    const std::optional<int> number = ParseJobNumber(jobId);
+    if (!number) {
         std::fprintf(stderr, "--resend: niepoprawny numer zadania [%s]\n", jobId.c_str());
         return 2;
     }
+    const int id = *number;
     try {
         const AttemptRecord record = ResendJob(id);
         std::printf("Próba %d (%s): %s, %s\n", record.attempt, record.destination.c_str(),

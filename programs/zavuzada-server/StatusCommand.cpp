@@ -1,7 +1,6 @@
 // zavuzada-server --status [JOBID]: what the database says about the jobs,
 // in a few lines for a person; works beside a server running anywhere.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "engine/records/AttemptLog.h"
 #include "engine/records/DeliveryArchive.h"
 #include "programs/zavuzada-server/Admin.h"
+#include "programs/zavuzada-server/JobNumber.h"
 
 namespace zz {
 
@@ -82,7 +82,7 @@ void PrintAttempts(int jobId) {
     }
 }
 
-void PrintJob(TQuery& query, std::int64_t jobId) {
+void PrintJob(TQuery& query, int jobId) {
     const auto job = SelectJobSummary(query, jobId);
     if (!job) {
         throw Error("Brak zadania nr=[" + std::to_string(jobId) + "]");
@@ -96,20 +96,16 @@ void PrintJob(TQuery& query, std::int64_t jobId) {
     if (!job->errMsg.empty()) {
         Line("Błąd: " + job->errMsg);
     }
-    PrintAttempts(static_cast<int>(jobId));
+    PrintAttempts(jobId);
 }
 
 }  // namespace
 
 int StatusCommand(const std::string& jobId) {
     try {
-        std::int64_t number = 0;
-        if (!jobId.empty()) {
-            char* end = nullptr;
-            number = std::strtoll(jobId.c_str(), &end, 10);
-            if (*end != '\0' || number <= 0) {
-                throw Error("Nieprawidłowy numer zadania: " + jobId);
-            }
+        const std::optional<int> number = ParseJobNumber(jobId);
+        if (!jobId.empty() && !number) {
+            throw Error("Nieprawidłowy numer zadania: " + jobId);
         }
         TDbAdapter adapter{ConfiguredDatabase()};
         adapter.Silent = true;
@@ -119,7 +115,7 @@ int StatusCommand(const std::string& jobId) {
         if (jobId.empty()) {
             PrintOverview(adapter.Query);
         } else {
-            PrintJob(adapter.Query, number);
+            PrintJob(adapter.Query, *number);
         }
         adapter.Rollback();
         std::fflush(stdout);

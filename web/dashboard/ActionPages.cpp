@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/EventLog.h"
+#include "base/LogContext.h"
 #include "db/DbAdapter.h"
 #include "db/FbConnection.h"
 #include "engine/ExportWorker.h"
@@ -144,7 +145,7 @@ HttpResponse JobAction(DashboardContext& context, const HttpRequest& request,
     std::size_t handled = 0;
     std::string failure;
     for (const std::int64_t id : ids) {
-        const std::string job = "JobID=[" + std::to_string(id) + "]";
+        const std::string job = JobIdText(id);
         try {
             failure = kind->step(*adapter, id, *state);
         } catch (const std::exception& e) {

@@ -11,18 +11,12 @@
 #include "engine/records/DeliveryArchive.h"
 #include "engine/records/Sha256.h"
 #include "tests/engine/JobEngineFixture.h"
+#include "tests/support/peers/PeerProcess.h"
 
 namespace zz::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The Message-Id header of a received message, without its angle brackets.
 std::string MessageIdOf(const std::string& data) {
@@ -81,7 +75,7 @@ TEST_F(DeliveryRecordsTest, AMailsRecordHoldsTheServersReplyAndItsCopyIsTheMessa
     EXPECT_NE(r.started, "");
     EXPECT_NE(r.finished, "");
     ASSERT_NE(r.keptCopy, "");
-    EXPECT_EQ(ReadWhole(KeptCopyDir(r.keptCopy) + kKeptMessageName), mail.data);
+    EXPECT_EQ(ReadWholeFile(KeptCopyDir(r.keptCopy) + kKeptMessageName), mail.data);
     EXPECT_EQ(r.bytes, static_cast<std::int64_t>(mail.data.size()));
     EXPECT_EQ(r.sha256, Sha256Hex(mail.data));
 }
@@ -102,8 +96,8 @@ TEST_F(DeliveryRecordsTest, AnFtpRecordHoldsTheSizeReadBackAndItsCopyIsTheFileUp
         kept.push_back(entry.path().filename().string());
     }
     ASSERT_EQ(kept.size(), 1u) << "the ZIP alone";
-    const std::string uploaded = ReadWhole(ftp_->Root() + kept[0]);
-    EXPECT_EQ(ReadWhole(KeptCopyDir(r.keptCopy) + kept[0]), uploaded);
+    const std::string uploaded = ReadWholeFile(ftp_->Root() + kept[0]);
+    EXPECT_EQ(ReadWholeFile(KeptCopyDir(r.keptCopy) + kept[0]), uploaded);
     EXPECT_EQ(r.remoteSize, static_cast<std::int64_t>(uploaded.size()));
     EXPECT_EQ(r.bytes, static_cast<std::int64_t>(uploaded.size()));
     EXPECT_EQ(r.sha256, Sha256Hex(uploaded));
