@@ -14,10 +14,9 @@ import urllib.parse
 import urllib.request
 
 from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
 WRONG = "Nieprawidłowy użytkownik lub hasło"
@@ -54,9 +53,14 @@ def wait_for(driver, condition, message, seconds=60):
 
 def click_and_load(driver, element):
     """Clicks a button that submits a form and waits for the next page."""
-    page = driver.find_element(By.TAG_NAME, "html")
+    # A mark on the old document: gone once the next one has loaded. Asking
+    # the old page's elements instead races the navigation (Chromium may answer
+    # that the node left the document, not that it is stale).
+    driver.execute_script("window.zzBeforeClick = true;")
     element.click()
-    WebDriverWait(driver, 30).until(expected_conditions.staleness_of(page))
+    WebDriverWait(driver, 30, poll_frequency=0.1, ignored_exceptions=(WebDriverException,)).until(
+        lambda d: d.execute_script(
+            "return window.zzBeforeClick === undefined && document.readyState === 'complete';"))
 
 
 def log_in(driver, url, user, password):
